@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The instrument: parameters, voices, global stages, tempo and state.
+
+    Audio-thread calls: prepareToPlay, processBlock, releaseResources. Everything else runs
+    on the message thread. The audio thread takes only the on-screen keyboard's lock and the
+    synthesiser's voice lock. */
+class PlainSynthAudioProcessor : public juce::AudioProcessor
+{
+public:
+    PlainSynthAudioProcessor();
+    ~PlainSynthAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** The 57 parameters in table order; three text functions refer back to this processor. */
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Current plain value of a row, read through its cached pointer (lock-free). */
+    float value (Param::Index index) const noexcept { return rawValue[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
+
+    /** Per-user data folder of the product; see makerDataPath for its odd separators. */
+    juce::String dataFolderPath;
+    juce::File dataFolder;
+
+    // Declared before the tree that keeps a pointer to it, so it exists when the tree is built.
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameterTree;
+
+    std::array<std::atomic<float>*, Param::count> rawValue {};
+    std::array<float, Param::count> lastAppliedValue {};
+
+    juce::String programName;
+    juce::MidiKeyboardState keyboardState;
+    std::atomic<double> currentSampleRate { 44100.0 };
+
+    // Published for the editor by the audio thread.
+    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<float> lfoIndicatorValue { 0.0f };
+
+    /** Delay time the space effects used in the last block, in seconds (shown by the delay text). */
+    std::atomic<float> delaySecondsInEffect { 0.0f };
+
+    static constexpr int initialVoiceCount = 50;
+
+private:
+    float valueOrDefault (Param::Index index) const noexcept;
+    std::function<juce::String (float, int)> makeTextFunction (ParameterText kind);
+
+    void createDataFolder();
+    void handleModWheel (int controllerValue);
+    void scanMidi (const juce::MidiBuffer& midi);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlainSynthAudioProcessor)
+};

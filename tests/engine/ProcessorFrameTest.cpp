@@ -1,0 +1,159 @@
+#include "engine/PitchWheel.h"
+#include "engine/UserMessage.h"
+#include "support/LogCapture.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+TEST (ProcessorFrame, AnswersTheHostAsAnInstrumentWithOneProgram)
+{
+    PlainSynthAudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Tarnowick");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "no name");
+
+    processor.changeProgramName (0, "Evening");
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (processor.getProgramName (0), "Evening");
+
+    ASSERT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST (ProcessorFrame, SupportsOnlyAStereoOutputWithoutInput)
+{
+    PlainSynthAudioProcessor processor;
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
+
+    auto mono = layout;
+    mono.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (mono));
+
+    auto withInput = layout;
+    withInput.inputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (withInput));
+
+    auto twoOutputs = layout;
+    twoOutputs.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (twoOutputs));
+}
+
+TEST (ProcessorFrame, DataFolderPathKeepsItsHistoricSeparators)
+{
+    PlainSynthAudioProcessor processor;
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName();
+
+    EXPECT_EQ (processor.dataFolderPath, appData + "\\Kestrune Data/Tarnowick");
+    EXPECT_TRUE (processor.dataFolder.isDirectory());
+}
+
+TEST (ProcessorFrame, DataFolderFailureIsLoggedWhenHeadlessAndConstructionGoesOn)
+{
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    // a file where the maker's folder should be makes the product folder impossible to create
+    const auto makerFolder = juce::File (appData.getFullPathName() + "\\Kestrune Data");
+    makerFolder.deleteRecursively();
+    ASSERT_TRUE (makerFolder.replaceWithText ("in the way"));
+
+    const NoDisplay headless;
+    const LogCapture log;
+    {
+        PlainSynthAudioProcessor processor;
+        EXPECT_FALSE (processor.dataFolder.isDirectory());
+        EXPECT_EQ (processor.getParameters().size(), 57);
+    }
+
+    makerFolder.deleteFile();
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].startsWith (appData.getFullPathName() + "\\Kestrune Data/Tarnowick: "));
+}
+
+TEST (ProcessorFrame, MessagesGoToTheLogWithoutADisplay)
+{
+    const NoDisplay headless;
+    const LogCapture log;
+
+    EXPECT_FALSE (canShowMessageBox());
+    showUserMessage ("Title", "text");
+
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_EQ (log.lines[0], "Title: text");
+}
+
+TEST (ProcessorFrame, ModWheelDrivesTheTargetRow)
+{
+    struct Case
+    {
+        float target;
+        int wheel;
+        Param::Index driven;
+        float expectedNormalised;
+    };
+
+    const Case cases[] = {
+        { 0.0f, 64, Param::ps1, 64.0f / 127.0f },
+        { 44.0f, 127, Param::mix, 1.0f },
+        { 44.0f, 0, Param::mix, 0.0f },
+        { 9.0f, 127, Param::attack1, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.set (Param::mwtarget, c.target);
+        harness.set (c.driven, 0.5f);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (3, 1, c.wheel), 10);
+        harness.render (midi, 64);
+
+        auto* parameter = harness.processor().getParameters()[c.driven];
+        EXPECT_NEAR (parameter->getValue(), c.expectedNormalised, 1e-6f) << c.target << " " << c.wheel;
+    }
+}
+
+TEST (ProcessorFrame, PitchWheelFactorIsExactlyOneAtCentreAndAnOctaveAtFullRange)
+{
+    EXPECT_EQ (pitchWheelFactor (8192, 5.0f), 1.0f);
+    EXPECT_EQ (pitchWheelFactor (8192, 12.0f), 1.0f);
+    EXPECT_NEAR (pitchWheelFactor (0, 12.0f), 0.5f, 1e-4f);
+    EXPECT_NEAR (pitchWheelFactor (16383, 12.0f), 2.0f, 1e-3f);
+    EXPECT_NEAR (pitchWheelFactor (16383, 1.0f), 1.0594631f, 1e-4f);
+    EXPECT_NE (pitchWheelFactor (8193, 12.0f), 1.0f);
+}
+
+TEST (ProcessorFrame, HostNotesReachTheOnScreenKeyboardAndPrepareClearsIt)
+{
+    ProcessorHarness harness;
+    auto& keyboard = harness.processor().keyboardState;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (2, 64, 0.8f), 5);
+    harness.render (midi, 128);
+    EXPECT_TRUE (keyboard.isNoteOn (2, 64));
+
+    harness.processor().prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (keyboard.isNoteOn (2, 64));
+}
+
+TEST (ProcessorFrame, BlockWithoutVoicesIsSilentAndFinite)
+{
+    ProcessorHarness harness;
+    const auto audio = harness.render ({}, 2048);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_EQ (audio.getSample (channel, i), 0.0f);
+}

@@ -1,0 +1,64 @@
+#include "PluginLoader.h"
+#include "engine/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+juce::File builtVst3Bundle()
+{
+    // .../Tarnowick.vst3/Contents/<arch>/Tarnowick.so
+    return juce::File (TARNOWICK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+} // namespace
+
+TEST (Vst3Binary, LoadsWithItsNameBusesAndParametersAndRendersSilenceFinite)
+{
+    juce::String error;
+    auto plugin = hosting::loadPlugin (builtVst3Bundle(), 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    EXPECT_EQ (plugin->getName(), "Tarnowick");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    // Ours are the first 57, in table order. The VST3 wrapper appends a bypass parameter and
+    // the parameters that carry MIDI controllers, since VST3 has no controller events.
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GT (parameters.size(), 58);
+    EXPECT_EQ (parameters[57]->getName (100), "Bypass");
+
+    for (int i = 58; i < parameters.size(); ++i)
+        ASSERT_TRUE (parameters[i]->getName (100).startsWith ("MIDI CC ")) << i;
+
+    std::set<juce::String> ids;
+
+    for (int i = 0; i < 57; ++i)
+    {
+        const auto& row = parameterTable[static_cast<size_t> (i)];
+        EXPECT_EQ (parameters[i]->getName (100), row.name) << i;
+        EXPECT_TRUE (parameters[i]->isAutomatable()) << row.id;
+
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_TRUE (ids.insert (hosted->getParameterID()).second) << row.id;
+    }
+
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    plugin->releaseResources();
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+}
