@@ -11,3 +11,6 @@ cmake --build --preset release --target Tarnowick_All tarnowick-inspect
 
 # What a host sees when it loads the installed VST3.
 build/release/tools/tarnowick-inspect "$HOME/.vst3/Tarnowick.vst3"
+
+# What an LV2 host finds in the user's LV2 folder.
+LV2_PATH="$HOME/.lv2:/usr/lib/lv2" lv2info "https://kestrune.example/plugins/tarnowick" | head -n 8
