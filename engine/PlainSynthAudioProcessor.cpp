@@ -5,12 +5,17 @@
 #include "ProductInfo.h"
 #include "UserMessage.h"
 #include "ValueText.h"
+#include "voice/SynthVoiceMPE.h"
 
 PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterTree (*this, &undoManager, productName, createParameterLayout())
 {
-    // The voice engine, global stages, tempo, arpeggiator and preset manager join here as they land.
+    // The global stages, tempo, arpeggiator and preset manager join here as they land.
+    synth.enableLegacyMode();
+    synth.setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+    synth.setMinimumRenderingSubdivisionSize (1, false);
+
     setPlayConfigDetails (0, 2, 44100.0, 512);
 
     dataFolderPath = makerDataPath (productName);
@@ -23,6 +28,15 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
         rawValue[i] = parameterTree.getRawParameterValue (parameterTable[i].id);
 
     lastAppliedValue.fill (-1.0f);
+
+    std::vector<std::unique_ptr<gin::SynthesiserVoice>> voices;
+
+    for (int i = 0; i < initialVoiceCount; ++i)
+        voices.push_back (std::make_unique<SynthVoiceMPE>());
+
+    synth.replaceVoices (std::move (voices));
+    synth.setPolyphonyLimit (initialVoiceCount);
+    synth.setVoiceStealingEnabled (true);
 }
 
 PlainSynthAudioProcessor::~PlainSynthAudioProcessor() = default;
@@ -128,10 +142,19 @@ void PlainSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     keyboardState.allNotesOff (0);
     keyboardState.reset();
 
+    synth.setCurrentPlaybackSampleRate (sampleRate);
     currentSampleRate = sampleRate;
 
-    // Voices, output stage, space effects, LFO indicator, level follower and arpeggiator
-    // are prepared here by the stages that bring them.
+    const auto mono = static_cast<int> (value (Param::numvoices)) == 1;
+    const auto numChannels = getTotalNumOutputChannels();
+    synth.forEachVoice ([&] (gin::SynthesiserVoice& voice)
+                        { static_cast<SynthVoiceMPE&> (voice).prepareVoice (sampleRate, samplesPerBlock, numChannels, mono); });
+
+    if (! synth.isLegacyModeEnabled())
+        synth.enableLegacyMode();
+
+    // Output stage, space effects, LFO indicator, level follower and arpeggiator are
+    // prepared here by the stages that bring them.
 }
 
 void PlainSynthAudioProcessor::releaseResources()
@@ -143,10 +166,52 @@ void PlainSynthAudioProcessor::releaseResources()
 }
 
 //==============================================================================
+void PlainSynthAudioProcessor::rebuildVoices (int count, bool mono)
+{
+    // The one allocation on the audio thread: it happens only when numvoices changes.
+    std::vector<std::unique_ptr<gin::SynthesiserVoice>> voices;
+    voices.reserve (static_cast<size_t> (count));
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto voice = std::make_unique<SynthVoiceMPE>();
+        voice->prepareVoice (currentSampleRate.load(), getBlockSize(), getTotalNumOutputChannels(), mono);
+        voice->setBendFactor (bendFactor);
+        voices.push_back (std::move (voice));
+    }
+
+    synth.replaceVoices (std::move (voices));
+}
+
+void PlainSynthAudioProcessor::updateVoiceCount()
+{
+    // Four voice objects per Voices step let released and stolen voices finish their tails.
+    const auto voiceCount = static_cast<int> (value (Param::numvoices));
+
+    if (voiceCount * 4 == synth.getNumVoices())
+        return;
+
+    rebuildVoices (voiceCount * 4, voiceCount == 1);
+    synth.setPolyphonyLimit (voiceCount);
+    synth.setMono (voiceCount == 1);
+}
+
+void PlainSynthAudioProcessor::applyVoiceSettings()
+{
+    const auto settings = VoiceSettings::fromParameters (rawValue);
+    synth.forEachVoice ([&settings] (gin::SynthesiserVoice& voice) { static_cast<SynthVoiceMPE&> (voice).applySettings (settings); });
+}
+
 void PlainSynthAudioProcessor::handleModWheel (int controllerValue)
 {
     const auto target = juce::jlimit (0, Param::count - 1, juce::roundToInt (value (Param::mwtarget)));
     getParameters()[target]->setValueNotifyingHost (static_cast<float> (controllerValue) / 127.0f);
+}
+
+void PlainSynthAudioProcessor::handlePitchWheel (int value14Bit)
+{
+    bendFactor = pitchWheelFactor (value14Bit, value (Param::pbrange));
+    synth.forEachVoice ([this] (gin::SynthesiserVoice& voice) { static_cast<SynthVoiceMPE&> (voice).setBendFactor (bendFactor); });
 }
 
 void PlainSynthAudioProcessor::scanMidi (const juce::MidiBuffer& midi)
@@ -161,9 +226,11 @@ void PlainSynthAudioProcessor::scanMidi (const juce::MidiBuffer& midi)
         if (message.isController() && message.getControllerNumber() == 1)
             handleModWheel (message.getControllerValue());
         else if (message.isPitchWheel())
-            juce::ignoreUnused (pitchWheelFactor (message.getPitchWheelValue(), value (Param::pbrange))); // reaches the voices with the voice engine
+            handlePitchWheel (message.getPitchWheelValue());
 
-        // Every event is handed to the synthesiser here once the voice engine exists.
+        // Handled here at the block start, and again at its sample position by the render:
+        // the arpeggiator relies on keys reaching the voices before it empties the MIDI.
+        synth.handleMidiEvent (message);
     }
 }
 
@@ -175,8 +242,11 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 1. Outputs start silent.
     buffer.clear();
 
-    // 2. Voice count follows numvoices (voice engine).
-    // 3. Voices take the current parameter values (voice engine).
+    // 2. Voice count follows numvoices.
+    updateVoiceCount();
+
+    // 3. Voices take the current parameter values.
+    applyVoiceSettings();
 
     // 4. On-screen keyboard: its notes join the block's MIDI, under its own lock.
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
@@ -185,7 +255,9 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     scanMidi (midi);
 
     // 6. Arpeggiator settings, host transport and the arpeggiator's steps (tempo, arpeggiator).
-    // 7. Sample-accurate render of the voices (voice engine).
+
+    // 7. Sample-accurate render of the voices.
+    synth.renderNextBlock (buffer, midi, 0, numSamples);
 
     // 8. The plug-in emits no MIDI.
     midi.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterTable.h"
+#include "voice/Synthesiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,6 +68,9 @@ public:
     juce::MidiKeyboardState keyboardState;
     std::atomic<double> currentSampleRate { 44100.0 };
 
+    gin::Synthesiser synth;
+    static constexpr int initialVoiceCount = 50;
+
     // Published for the editor by the audio thread.
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<float> lfoIndicatorValue { 0.0f };
@@ -74,15 +78,19 @@ public:
     /** Delay time the space effects used in the last block, in seconds (shown by the delay text). */
     std::atomic<float> delaySecondsInEffect { 0.0f };
 
-    static constexpr int initialVoiceCount = 50;
-
 private:
     float valueOrDefault (Param::Index index) const noexcept;
     std::function<juce::String (float, int)> makeTextFunction (ParameterText kind);
 
     void createDataFolder();
+    void rebuildVoices (int count, bool mono);
+    void updateVoiceCount();
+    void applyVoiceSettings();
     void handleModWheel (int controllerValue);
+    void handlePitchWheel (int value14Bit);
     void scanMidi (const juce::MidiBuffer& midi);
+
+    float bendFactor = 1.0f; // kept so that voices built later start at the wheel's position
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlainSynthAudioProcessor)
 };

@@ -1,0 +1,178 @@
+// The voice engine through the processor, measured on rendered audio.
+#include "support/ProcessorHarness.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MidiBuffer heldNote (int note, float velocity = 1.0f)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), 0);
+    return midi;
+}
+
+/** Mode 1, Width 0, Mod Mix 0: the oscillator should give the carrier sine. */
+void makePureSine (ProcessorHarness& harness)
+{
+    harness.set (Param::md1, 1.0f);
+    harness.set (Param::hr1, 0.0f);
+    harness.set (Param::pl1, 0.0f);
+    harness.set (Param::sustain1, 1.0f);
+}
+
+double hz (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+} // namespace
+
+TEST (VoiceRender, ModeOneWithoutWidthOrMixIsASineAtTheNotePitch)
+{
+    for (const auto oversampled : { 1.0f, 0.0f })
+    {
+        ProcessorHarness harness;
+        makePureSine (harness);
+        harness.set (Param::oversmpld, oversampled);
+
+        const auto audio = harness.render (heldNote (57), 48000);
+        const auto start = 24000, length = 19200; // after the attack and the first voice's release
+
+        // zero crossings over 0.4 s: well inside a cent
+        EXPECT_NEAR (analysis::zeroCrossingFrequency (audio, 0, start, length, 48000.0), hz (57), 0.05) << oversampled;
+        EXPECT_LT (analysis::harmonicDistortion (audio, 0, start, length, hz (57), 48000.0), 0.001) << oversampled;
+        EXPECT_GT (analysis::rms (audio, 0, start, length), 0.05);
+    }
+}
+
+TEST (VoiceRender, WidthAndModMixAddHarmonics)
+{
+    struct Case
+    {
+        float mode, width, mix;
+    };
+
+    // mode 0 at width 0 still modulates: a narrow pulse at the fixed modulator frequency
+    for (const auto& c : { Case { 1.0f, 0.6f, 0.0f }, Case { 1.0f, 0.0f, 0.5f }, Case { 0.0f, 0.0f, 0.0f }, Case { 2.0f, 0.3f, 0.3f } })
+    {
+        ProcessorHarness harness;
+        makePureSine (harness);
+        harness.set (Param::md1, c.mode);
+        harness.set (Param::hr1, c.width);
+        harness.set (Param::pl1, c.mix);
+
+        const auto audio = harness.render (heldNote (57), 36000);
+        EXPECT_GT (analysis::harmonicDistortion (audio, 0, 24000, 9600, hz (57), 48000.0), 0.05)
+            << c.mode << " " << c.width << " " << c.mix;
+    }
+}
+
+TEST (VoiceRender, FrequencyAboveAQuarterOfTheRunningRateIsCapped)
+{
+    // 22.05 kHz without oversampling runs at 22050: notes above 5512.5 Hz play at 5512.5 Hz
+    ProcessorHarness harness (22050.0, 256);
+    makePureSine (harness);
+    harness.set (Param::oversmpld, 0.0f);
+
+    const auto audio = harness.render (heldNote (120), 22050);
+    EXPECT_NEAR (analysis::zeroCrossingFrequency (audio, 0, 11025, 8820, 22050.0), 22050.0 / 4.0, 1.0);
+}
+
+TEST (VoiceRender, KeyTrackingAtTheDefaultsTiltsGainByNoteNumber)
+{
+    // KeyNum 96 and Gain@Key 1: the gain of note i is 1 - i / 127. High notes, so that the
+    // voice's 40 Hz DC blocker takes less than 0.1 % off either.
+    double level[2] {};
+    const int notes[2] { 81, 105 };
+
+    for (int n = 0; n < 2; ++n)
+    {
+        ProcessorHarness harness;
+        makePureSine (harness);
+        const auto audio = harness.render (heldNote (notes[n]), 36000);
+        level[n] = analysis::rms (audio, 0, 24000, 9600);
+    }
+
+    EXPECT_NEAR (level[1] / level[0], (1.0 - 105.0 / 127.0) / (1.0 - 81.0 / 127.0), 0.003);
+}
+
+TEST (VoiceRender, PitchWheelBendsAllVoicesByItsRange)
+{
+    ProcessorHarness harness;
+    makePureSine (harness);
+    harness.set (Param::pbrange, 12.0f);
+
+    auto midi = heldNote (57);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
+    const auto audio = harness.render (midi, 48000);
+
+    EXPECT_NEAR (analysis::zeroCrossingFrequency (audio, 0, 24000, 19200, 48000.0), 2.0 * hz (57), 0.5);
+}
+
+TEST (VoiceRender, PerNoteExpressionChangesNothingAudible)
+{
+    const auto renderWith = [] (bool expression)
+    {
+        ProcessorHarness harness;
+        auto midi = heldNote (60, 0.7f);
+
+        if (expression)
+        {
+            for (int t = 1000; t < 20000; t += 1000)
+            {
+                midi.addEvent (juce::MidiMessage::channelPressureChange (1, t % 127), t);
+                midi.addEvent (juce::MidiMessage::aftertouchChange (1, 60, (t / 7) % 127), t);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, (t / 3) % 127), t);
+            }
+        }
+
+        return harness.render (midi, 24000);
+    };
+
+    const auto plain = renderWith (false);
+    const auto expressive = renderWith (true);
+
+    for (int i = 0; i < plain.getNumSamples(); ++i)
+        ASSERT_EQ (plain.getSample (0, i), expressive.getSample (0, i)) << i;
+}
+
+TEST (VoiceRender, VoicesFollowTheVoiceCountFromTheFirstBlock)
+{
+    ProcessorHarness harness;
+    auto& synth = harness.processor().synth;
+    EXPECT_EQ (synth.getNumVoices(), 50);
+
+    harness.render ({}, 512);
+    EXPECT_EQ (synth.getNumVoices(), 64);
+    EXPECT_EQ (synth.getPolyphonyLimit(), 16);
+    EXPECT_FALSE (synth.isMono());
+
+    harness.set (Param::numvoices, 4.0f);
+    harness.render (heldNote (60), 512);
+    EXPECT_EQ (synth.getNumVoices(), 16);
+
+    harness.set (Param::numvoices, 1.0f);
+    harness.render ({}, 512);
+    EXPECT_EQ (synth.getNumVoices(), 4);
+    EXPECT_TRUE (synth.isMono());
+}
+
+TEST (VoiceRender, ExtremeFilterSettingsStayFiniteAndBounded)
+{
+    ProcessorHarness harness;
+    harness.set (Param::bpfilter1, 1.0f);
+    harness.set (Param::fffilter1, 24.0f);
+    harness.set (Param::qafilter1, 1.0f);
+    harness.set (Param::envfilter1, 1.0f);
+    harness.set (Param::crap, 1.0f);
+
+    juce::MidiBuffer midi;
+    for (int note = 100; note < 128; note += 3)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+
+    const auto audio = harness.render (midi, 24000);
+    EXPECT_TRUE (analysis::allFinite (audio));
+    EXPECT_LT (analysis::peak (audio), 20.0f);
+    EXPECT_GT (analysis::peak (audio), 0.001f);
+}

@@ -1,0 +1,270 @@
+#include "SynthVoiceMPE.h"
+
+#include "engine/DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+SynthVoiceMPE::SynthVoiceMPE()
+{
+    for (int i = 0; i < 128; ++i)
+        settings.keyGainTable[static_cast<size_t> (i)] = 1.0f - static_cast<float> (i) / 127.0f;
+}
+
+void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChannels, bool mono)
+{
+    hostRate = newHostRate;
+    voiceRate = static_cast<float> (newHostRate);
+
+    envelope.setSampleRate (voiceRate);
+    envelope.recompute();
+    oscillator.setSampleRate (voiceRate);
+
+    dcX1 = dcY1 = 0.0f;
+    dcCoefficient = 1.0f - 250.0f / voiceRate;
+    lfo.setSampleRate (voiceRate);
+
+    glideEnabled = mono;
+    glide.reset (hostRate, 0.04);
+
+    shiftRatio.reset (hostRate, 0.01);
+    shiftRatio.setCurrentAndTargetValue (shiftRatio.getTargetValue());
+    filterMix.reset (hostRate, 0.01);
+    filterMix.setCurrentAndTargetValue (filterMix.getTargetValue());
+
+    oscillator.setOversampled (true);
+
+    const juce::dsp::ProcessSpec spec { hostRate, static_cast<juce::uint32> (juce::jmax (1, blockSize)),
+                                        static_cast<juce::uint32> (juce::jmax (1, numChannels)) };
+
+    for (auto* filter : { &filterLow, &filterHigh })
+    {
+        filter->prepare (spec);
+        filter->setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+        filter->setResonance (2.8284271f);
+    }
+
+    for (int i = 0; i < 128; ++i)
+        settings.keyGainTable[static_cast<size_t> (i)] = 1.0f - static_cast<float> (i) / 127.0f;
+}
+
+void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
+{
+    settings = newSettings;
+
+    oscillator.setOversampled (settings.oversampled);
+    oscillator.setTrackingMode (settings.trackingMode);
+    oscillator.setWidth (std::clamp (settings.widthKnob * settings.widthKnob, 0.0f, 1.0f));
+    oscillator.setPitch (std::clamp (settings.pitchKnob, 0.0f, 1.0f));
+    oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * settings.sweepEnd - 1.0f) * 36.0f);
+
+    const auto time = settings.sweepTime;
+    oscillator.setSweepIncrement (1.0f / (time * time * time * oscillator.getBaseRate() * 6.3f + 512.0f));
+    oscillator.setMix (settings.baseMix);
+    oscillator.setNoise (settings.noiseOn, settings.noiseLevel);
+    oscillator.setBeat (settings.beat);
+
+    envelope.setParameters (settings.attack, settings.decay, settings.sustain, settings.release, settings.fastEnvelope);
+    envelope.setFastKill (fastKill);
+    envelope.recompute();
+
+    filterGain = settings.filterMode != 0 ? 2.0f : 1.0f;
+    filterMix.setTargetValue (settings.filterMode > 0 ? 1.0f : 0.0f);
+    shiftRatio.setTargetValue (settings.shiftRatio);
+    filterLow.setResonance (settings.resonance);
+    filterHigh.setResonance (settings.resonance);
+
+    lfoOn = settings.lfoWave > 0;
+
+    if (lfoOn)
+        lfo.setWave (std::min (settings.lfoWave, 4));
+
+    lfo.setRate (settings.lfoRate);
+
+    const auto glideSeconds = settings.glideTime * 0.001;
+
+    if (! glide.isSmoothing())
+        glide.reset (hostRate, glideSeconds);
+
+    glideSamples = std::floor (static_cast<float> (glideSeconds) * voiceRate);
+}
+
+//==============================================================================
+void SynthVoiceMPE::setupNote()
+{
+    const auto note = currentlyPlayingNote;
+
+    if (! (note.midiChannel >= 1 && note.midiChannel <= 16 && note.initialNote < 128))
+        return;
+
+    const auto noteNumber = static_cast<int> (note.initialNote);
+    noteFrequency = static_cast<float> (440.0 * std::pow (2.0, (noteNumber - 69) / 12.0));
+
+    if (glideEnabled && legato)
+    {
+        if (! juce::approximatelyEqual (noteFrequency, glide.getTargetValue()))
+            glide.setTargetValue (noteFrequency);
+
+        // A legato step of an octave skips the whole ramp; smaller steps glide the rest.
+        const auto skipped = static_cast<int> (std::abs (lastNote - static_cast<float> (noteNumber)) / 12.0f * glideSamples * 2.0f);
+        juce::ignoreUnused (glide.skip (skipped));
+    }
+    else if (glideEnabled)
+    {
+        // A fresh (not legato) note starts at its own pitch, also while a glide still runs.
+        glide.setCurrentAndTargetValue (noteFrequency);
+    }
+
+    const auto velocity = static_cast<float> (note.noteOnVelocity.as14BitInt()) / 16383.0f;
+    const auto sensitivity = settings.velocitySensitivity;
+    noteGain = (velocity * velocity * sensitivity + 1.0f - sensitivity) * settings.keyGainTable[static_cast<size_t> (noteNumber)];
+    widthVelocityFactor = settings.velocityToWidth ? velocity : 1.0f;
+
+    lastNote = static_cast<float> (noteNumber);
+}
+
+void SynthVoiceMPE::noteStarted()
+{
+    legato = false;
+    fastKill = false;
+    envelope.setFastKill (false);
+    setupNote();
+    envelope.noteOn();
+    oscillator.restart();
+}
+
+void SynthVoiceMPE::legatoRetrigger()
+{
+    legato = true;
+    setupNote();
+    envelope.noteOn();
+    legato = false;
+}
+
+void SynthVoiceMPE::noteStopped (bool allowTailOff)
+{
+    envelope.setFastKill (fastKill);
+    envelope.noteOff();
+
+    if (! allowTailOff)
+    {
+        fastKill = true;
+        clearCurrentNote();
+    }
+}
+
+//==============================================================================
+void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        if (envelope.isIdle())
+        {
+            clearCurrentNote();
+            return;
+        }
+
+        const auto out = renderSample();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][i] += out;
+    }
+}
+
+float SynthVoiceMPE::renderSample() noexcept
+{
+    oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
+
+    const auto lfoValue = lfo.tick();
+    const auto envOut = envelope.step();
+
+    // the LFO moves the sweep's end, the pitch or the width, and the mix
+    const auto end = std::clamp ((1.0f + settings.pitchDepth * lfoValue) * settings.sweepEnd, 0.0f, 1.0f);
+    oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * end - 1.0f) * 36.0f);
+
+    auto pitch = std::clamp (settings.pitchKnob, 0.0f, 1.0f);
+    auto widthLfo = 1.0f;
+
+    if (lfoOn && settings.depth2ToPitch)
+        pitch = std::clamp (settings.pitchKnob + lfoValue * settings.depth2 * (lfoValue > 0.0f ? 1.0f - settings.pitchKnob : settings.pitchKnob), 0.0f, 1.0f);
+    else if (lfoOn)
+        widthLfo = 1.0f + settings.depth2 * lfoValue;
+
+    const auto width = settings.widthKnob * (1.0f + settings.envelopeToWidth * envOut) * widthLfo * widthVelocityFactor;
+    oscillator.updatePitchAndWidth (pitch, std::clamp (width * width, 0.0f, 1.0f));
+    oscillator.setMix (std::clamp ((1.0f - settings.mixDepth * lfoValue) * settings.baseMix, 0.0f, 1.0f));
+
+    const auto s = oscillator.tick();
+    auto amp = s * envOut * settings.voiceGain * noteGain * (1.0f + lfoValue * settings.gainDepth);
+
+    amp = filterSample (amp, lfoValue, envOut) * filterGain;
+
+    const auto y = flushDenormal (amp - dcX1 + dcCoefficient * dcY1);
+    dcX1 = amp;
+    dcY1 = y;
+
+    return saturate (y);
+}
+
+float SynthVoiceMPE::filterSample (float amp, float lfoValue, float envOut) noexcept
+{
+    const auto m = filterMix.getNextValue();
+
+    if (! (m > 0.0f))
+        return amp;
+
+    const auto frequency = oscillator.getFrequency();
+    const auto e = settings.envelopeToFilter;
+
+    float base, lowFactor, highFactor;
+
+    switch (settings.filterMode)
+    {
+        case 1:  base = frequency * (1.0f + e * envOut);                 lowFactor = 0.74915355f;    highFactor = 2.0f;       break;
+        case 2:  base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.74915355f;    highFactor = 1.3348398f; break;
+        case 3:  base = frequency * (1.0f + 4.0f * e * envOut * envOut); lowFactor = 0.66741992708f; highFactor = 1.4983071f; break;
+        default: base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.5f;           highFactor = 2.0f;       break;
+    }
+
+    const auto shift = shiftRatio.getNextValue() * (1.0f + lfoValue * settings.shiftDepth);
+    const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
+    const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
+
+    filterLow.setCutoffFrequency (limit (base * lowFactor * shift));
+    filterHigh.setCutoffFrequency (limit (base * highFactor * shift));
+
+    const auto x = amp * 1.2f;
+    const auto b1 = filterLow.processSample (0, x);
+    const auto b2 = filterHigh.processSample (0, x);
+
+    return amp * (1.0f - m) + 0.5f * (b1 + b2) * m;
+}
+
+float SynthVoiceMPE::saturate (float y) noexcept
+{
+    if (y <= 0.0f && wasPositive)
+        saturationOn = settings.saturation;
+
+    wasPositive = y > 0.0f;
+
+    if (! saturationOn)
+        return y;
+
+    const auto x = 2.9f * y;
+    float shaped;
+
+    if (x < -1.0f)
+        shaped = -0.855f;
+    else if (x > 1.0f)
+        shaped = 0.855f;
+    else
+        shaped = x - 0.145f * x * x * x * x * x * x * x;
+
+    const auto out = shaped - 0.5f * shapedHistory[1];
+    shapedHistory[1] = shapedHistory[0];
+    shapedHistory[0] = shaped;
+    return out;
+}

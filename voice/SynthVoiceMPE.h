@@ -1,0 +1,91 @@
+#pragma once
+
+#include "LFO.h"
+#include "SynthesiserVoice.h"
+#include "VoiceEnvelope.h"
+#include "VoiceSettings.h"
+#include "WaveModOscillator.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** One voice: the wave-modulator oscillator through the envelope and gains, the 2B band-pass
+    pair, a DC blocker and the zero-crossing saturator, with a free-running LFO. */
+class SynthVoiceMPE : public gin::SynthesiserVoice
+{
+public:
+    SynthVoiceMPE();
+
+    /** Sizes and resets everything for a sample rate; mono turns the glide on. */
+    void prepareVoice (double hostRate, int blockSize, int numChannels, bool mono);
+
+    /** Takes this block's parameter values (the processor calls it before rendering). */
+    void applySettings (const VoiceSettings& settings) noexcept;
+
+    /** Pitch-wheel multiplier, 1 at the wheel's centre. */
+    void setBendFactor (float factor) noexcept { oscillator.setBendFactor (factor); }
+
+    //==============================================================================
+    void noteStarted() override;
+    void noteStopped (bool allowTailOff) override;
+    void legatoRetrigger() override;
+    float lastNoteNumber() override { return lastNote; }
+
+    // Per-note expression is not used: bend reaches the voice through setBendFactor.
+    void notePressureChanged() override {}
+    void notePitchbendChanged() override {}
+    void noteTimbreChanged() override {}
+    void noteKeyStateChanged() override {}
+
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    void renderNextBlock (juce::AudioBuffer<double>&, int, int) override {}
+
+    //==============================================================================
+    const VoiceEnvelope& getEnvelope() const noexcept { return envelope; }
+    float getNoteGain() const noexcept { return noteGain; }
+    float getGlideFrequency() const noexcept { return glide.getCurrentValue(); }
+    bool isGliding() const noexcept { return glide.isSmoothing(); }
+
+private:
+    void setupNote();
+    float renderSample() noexcept;
+    float filterSample (float amp, float lfo, float envOut) noexcept;
+    float saturate (float y) noexcept;
+
+    WaveModOscillator oscillator;
+    VoiceEnvelope envelope;
+    LFO lfo { 44100.0f };
+
+    // rates: the voice's own in single precision, the host's as given
+    float voiceRate = 44100.0f;
+    double hostRate = 44100.0;
+
+    // note
+    float noteFrequency = 440.0f;
+    float lastNote = -1.0f;
+    float noteGain = 1.0f;
+    float widthVelocityFactor = 1.0f;
+    bool legato = false;
+    bool glideEnabled = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> glide { 440.0f };
+    float glideSamples = 0.0f;
+
+    // settings of the current block
+    VoiceSettings settings;
+    bool lfoOn = false;
+
+    // 2B filter
+    juce::dsp::StateVariableTPTFilter<float> filterLow, filterHigh;
+    juce::SmoothedValue<float> filterMix { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> shiftRatio { 1.0f };
+    float filterGain = 1.0f;
+
+    // DC blocker
+    float dcX1 = 0.0f, dcY1 = 0.0f, dcCoefficient = 0.0f;
+
+    // saturator: switched only at a downward zero crossing so the change cannot click
+    bool saturationOn = false;
+    bool wasPositive = false;
+    float shapedHistory[2] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthVoiceMPE)
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SynthesiserVoice.h"
+
+#include <vector>
+
+namespace gin
+{
+/** The voice manager: a polyphony limit that counts only voices still held or releasing
+    normally, voice stealing that protects the lowest and highest held notes, and a
+    one-voice mode with a note stack for legato and glide.
+
+    Everything runs on the audio thread; the voice list is guarded by the voices lock. */
+class Synthesiser : public juce::MPESynthesiser
+{
+public:
+    Synthesiser();
+    ~Synthesiser() override;
+
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+    void turnOffAllVoices (bool allowTailOff) override;
+
+    /** Polyphony limit: voices active and not fast-killed. */
+    void setPolyphonyLimit (int limit) noexcept { numVoices = limit; }
+    int getPolyphonyLimit() const noexcept { return numVoices; }
+
+    /** One-voice mode: the first voice object plays the newest held note. */
+    void setMono (bool shouldBeMono) noexcept { mono = shouldBeMono; }
+    bool isMono() const noexcept { return mono; }
+
+    /** Calls fn (gin::SynthesiserVoice&) for every voice object, under the voices lock. */
+    template <typename Function>
+    void forEachVoice (Function&& fn)
+    {
+        const juce::ScopedLock sl (voicesLock);
+
+        for (auto* voice : voices)
+            fn (static_cast<SynthesiserVoice&> (*voice));
+    }
+
+    /** Replaces every voice object by newVoices (the framework's sample rate is applied to each).
+        Sizes the stealing scratch list so that stealing never allocates. */
+    void replaceVoices (std::vector<std::unique_ptr<SynthesiserVoice>> newVoices);
+
+    const std::vector<juce::MPENote>& getNoteStack() const noexcept { return noteStack; }
+
+protected:
+    void noteAdded (juce::MPENote newNote) override;
+    void noteReleased (juce::MPENote finishedNote) override;
+    juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const override;
+
+private:
+    SynthesiserVoice* voiceAt (int index) const noexcept { return static_cast<SynthesiserVoice*> (voices.getUnchecked (index)); }
+    int countSoundingVoices() const noexcept;
+    void startOrRetrigger (SynthesiserVoice& voice, juce::MPENote note);
+
+    bool mono = false;
+    std::vector<juce::MPENote> noteStack; // newest last; capacity reserved, never shrinks
+    int numVoices = 32;
+
+    mutable std::vector<SynthesiserVoice*> stealCandidates;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synthesiser)
+};
+} // namespace gin

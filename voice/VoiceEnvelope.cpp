@@ -1,0 +1,103 @@
+#include "VoiceEnvelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+void VoiceEnvelope::setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept
+{
+    // 1.4 ms added so the shortest settings still do not click
+    attackTime = attack + 0.0014f;
+    decayTime = decay + 0.0014f;
+    sustainLevel = sustain < 0.001f ? 0.0f : sustain;
+    releaseSetting = release;
+    releaseTime = fastKill ? 0.004f : releaseSetting;
+    curveRatio = fastEnv ? 0.001f : 0.1f;
+}
+
+void VoiceEnvelope::setFastKill (bool shouldFastKill) noexcept
+{
+    fastKill = shouldFastKill;
+    releaseTime = fastKill ? 0.004f : releaseSetting;
+}
+
+void VoiceEnvelope::recompute() noexcept
+{
+    const auto curveSpan = std::log ((1.0f + curveRatio) / curveRatio);
+
+    attackIncrement = (1.01f - level) / std::max (0.0001f, attackTime * sampleRate);
+    decayCoef = std::exp (-curveSpan / std::max (0.0001f, decayTime * sampleRate));
+    releaseCoef = std::exp (-curveSpan / std::max (0.0001f, releaseTime * sampleRate));
+
+    // the curves aim 0.0001 below their targets so that they cross them
+    decayBase = (sustainLevel - 0.0001f) * (1.0f - decayCoef);
+    releaseBase = -0.0001f * (1.0f - releaseCoef);
+}
+
+void VoiceEnvelope::noteOn() noexcept
+{
+    state = State::attack;
+    gate = true;
+    recompute();
+}
+
+void VoiceEnvelope::noteOff() noexcept
+{
+    recompute();
+
+    if (gate)
+        state = level > 0.0f ? State::release : State::idle;
+    else if (level < 0.001f)
+        state = State::idle;
+
+    gate = false;
+}
+
+float VoiceEnvelope::step() noexcept
+{
+    switch (state)
+    {
+        case State::attack:
+            level += attackIncrement;
+
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                state = State::decay;
+            }
+            break;
+
+        case State::decay:
+            level = level * decayCoef + decayBase;
+
+            if (sustainLevel > 0.0f && level <= sustainLevel)
+            {
+                state = State::sustain;
+            }
+            else if (level <= endLevel)
+            {
+                level = 0.0f;
+                state = State::idle;
+            }
+            break;
+
+        case State::sustain:
+            level = sustainLevel;
+            break;
+
+        case State::release:
+            level = level * releaseCoef + releaseBase;
+
+            if (level <= endLevel)
+            {
+                level = 0.0f;
+                state = State::idle;
+            }
+            break;
+
+        case State::idle:
+            level = 0.0f;
+            break;
+    }
+
+    return level;
+}

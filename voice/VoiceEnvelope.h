@@ -1,0 +1,57 @@
+#pragma once
+
+/** The voice's amplitude envelope: a linear-ish attack towards 1.01 and exponential decay and
+    release curves that aim slightly below their targets, so they arrive in finite time.
+
+    Runs in single precision, one step per output sample. */
+class VoiceEnvelope
+{
+public:
+    enum class State
+    {
+        idle,
+        attack,
+        decay,
+        sustain,
+        release
+    };
+
+    void setSampleRate (float newRate) noexcept { sampleRate = newRate; }
+
+    /** Takes the envelope parameters: times in seconds, sustain 0..1, fastEnv for the sharper curve. */
+    void setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept;
+
+    /** A stolen or hard-stopped voice releases in 4 ms whatever its release setting. */
+    void setFastKill (bool shouldFastKill) noexcept;
+
+    /** Derives the per-sample increment and coefficients from the times and the current level. */
+    void recompute() noexcept;
+
+    /** Note start or legato retrigger: attacks from the current level, without a reset to 0. */
+    void noteOn() noexcept;
+    void noteOff() noexcept;
+
+    /** Advances one sample and returns the new level. */
+    float step() noexcept;
+
+    State getState() const noexcept { return state; }
+    bool isIdle() const noexcept { return state == State::idle; }
+    float getLevel() const noexcept { return level; }
+    float getReleaseTime() const noexcept { return releaseTime; }
+
+private:
+    static constexpr float endLevel = 0.00004f;
+
+    float sampleRate = 44100.0f;
+    float attackTime = 0.0114f, decayTime = 0.5014f, sustainLevel = 0.5f;
+    float releaseSetting = 0.1f, releaseTime = 0.1f, curveRatio = 0.1f;
+    bool fastKill = false;
+
+    float level = 0.0f;
+    State state = State::idle;
+    bool gate = false;
+
+    float attackIncrement = 0.0f;
+    float decayCoef = 0.0f, releaseCoef = 0.0f;
+    float decayBase = 0.0f, releaseBase = 0.0f;
+};
