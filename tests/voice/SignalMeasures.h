@@ -1,0 +1,120 @@
+#pragma once
+
+// Measurements on rendered signals, for the DSP tests.
+#include <cmath>
+#include <vector>
+
+namespace measure
+{
+/** Frequency from rising crossings of a level, with linearly interpolated crossing times,
+    first to last; 0 when fewer than two crossings. */
+inline double risingCrossingFrequency (const std::vector<float>& x, double sampleRate, float level = 0.0f)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+
+    for (size_t i = 1; i < x.size(); ++i)
+    {
+        if (x[i - 1] <= level && x[i] > level)
+        {
+            const auto t = static_cast<double> (i - 1) + static_cast<double> (level - x[i - 1]) / static_cast<double> (x[i] - x[i - 1]);
+
+            if (crossings == 0)
+                first = t;
+
+            last = t;
+            ++crossings;
+        }
+    }
+
+    return crossings < 2 ? 0.0 : (crossings - 1) * sampleRate / (last - first);
+}
+
+inline int risingCrossings (const std::vector<float>& x, float level = 0.0f)
+{
+    int crossings = 0;
+
+    for (size_t i = 1; i < x.size(); ++i)
+        if (x[i - 1] <= level && x[i] > level)
+            ++crossings;
+
+    return crossings;
+}
+
+inline double mean (const std::vector<float>& x)
+{
+    double sum = 0.0;
+
+    for (auto v : x)
+        sum += v;
+
+    return sum / static_cast<double> (x.size());
+}
+
+inline double rms (const std::vector<float>& x)
+{
+    double sum = 0.0;
+
+    for (auto v : x)
+        sum += static_cast<double> (v) * static_cast<double> (v);
+
+    return std::sqrt (sum / static_cast<double> (x.size()));
+}
+
+/** Peak amplitude of the signal's varying part, from its RMS, as if it were a sine. */
+inline double sineAmplitude (const std::vector<float>& x)
+{
+    const auto m = mean (x);
+    double sum = 0.0;
+
+    for (auto v : x)
+        sum += (v - m) * (v - m);
+
+    return std::sqrt (2.0 * sum / static_cast<double> (x.size()));
+}
+
+/** Amplitude of the component at hz, by a Hann-windowed DFT at that one frequency. */
+inline double toneAmplitude (const std::vector<float>& x, double sampleRate, double hz)
+{
+    const auto n = static_cast<double> (x.size());
+    const auto w = 2.0 * M_PI * hz / sampleRate;
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto t = static_cast<double> (i);
+        const auto window = 0.5 - 0.5 * std::cos (2.0 * M_PI * t / n);
+        re += window * x[i] * std::cos (w * t);
+        im -= window * x[i] * std::sin (w * t);
+        windowSum += window;
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
+}
+
+inline double fractionAbove (const std::vector<float>& x, float level)
+{
+    size_t count = 0;
+
+    for (auto v : x)
+        if (v > level)
+            ++count;
+
+    return static_cast<double> (count) / static_cast<double> (x.size());
+}
+
+/** True frequency in Hz of a coupled-form sine stepped at increment = 2π·hz / rate:
+    2·asin (increment / 2) radians per step. */
+inline double coupledFormFrequency (double hz, double rate)
+{
+    const auto increment = 2.0 * M_PI * hz / rate;
+    return 2.0 * std::asin (increment / 2.0) * rate / (2.0 * M_PI);
+}
+
+/** Peak of a coupled-form sine started at cos 1, sin 0: 1 / sqrt (1 − increment² / 4). */
+inline double coupledFormAmplitude (double hz, double rate)
+{
+    const auto increment = 2.0 * M_PI * hz / rate;
+    return 1.0 / std::sqrt (1.0 - increment * increment / 4.0);
+}
+} // namespace measure
