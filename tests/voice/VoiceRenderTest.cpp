@@ -1,6 +1,6 @@
 // The voice engine through the processor, measured on rendered audio.
 #include "support/ProcessorHarness.h"
-#include "support/SignalAnalysis.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,21 +40,22 @@ TEST (VoiceRender, ModeOneWithoutWidthOrMixIsASineAtTheNotePitch)
         const auto start = 24000, length = 19200; // after the attack and the first voice's release
 
         // zero crossings over 0.4 s: well inside a cent
-        EXPECT_NEAR (analysis::zeroCrossingFrequency (audio, 0, start, length, 48000.0), hz (57), 0.05) << oversampled;
-        EXPECT_LT (analysis::harmonicDistortion (audio, 0, start, length, hz (57), 48000.0), 0.001) << oversampled;
-        EXPECT_GT (analysis::rms (audio, 0, start, length), 0.05);
+        const auto steady = measure::samples (audio, 0, start, length);
+        EXPECT_NEAR (measure::risingCrossingFrequency (steady, 48000.0), hz (57), 0.05) << oversampled;
+        EXPECT_LT (measure::harmonicDistortion (steady, 48000.0, hz (57)), 0.001) << oversampled;
+        EXPECT_GT (measure::rms (steady), 0.05);
     }
 }
 
-TEST (VoiceRender, WidthAndModMixAddHarmonics)
+TEST (VoiceRender, WidthModMixAndTrackingModesShapeTheWave)
 {
     struct Case
     {
         float mode, width, mix;
     };
 
-    // mode 0 at width 0 still modulates: a narrow pulse at the fixed modulator frequency
-    for (const auto& c : { Case { 1.0f, 0.6f, 0.0f }, Case { 1.0f, 0.0f, 0.5f }, Case { 0.0f, 0.0f, 0.0f }, Case { 2.0f, 0.3f, 0.3f } })
+    // mode 0 at width 0 still gates the carrier with its fixed-frequency modulator
+    for (const auto& c : { Case { 1.0f, 0.6f, 0.0f }, Case { 1.0f, 0.4f, 0.5f }, Case { 0.0f, 0.0f, 0.0f }, Case { 2.0f, 0.3f, 0.3f } })
     {
         ProcessorHarness harness;
         makePureSine (harness);
@@ -63,38 +64,61 @@ TEST (VoiceRender, WidthAndModMixAddHarmonics)
         harness.set (Param::pl1, c.mix);
 
         const auto audio = harness.render (heldNote (57), 36000);
-        EXPECT_GT (analysis::harmonicDistortion (audio, 0, 24000, 9600, hz (57), 48000.0), 0.05)
+        EXPECT_GT (measure::nonFundamentalShare (measure::samples (audio, 0, 24000, 9600), 48000.0, hz (57)), 0.05)
             << c.mode << " " << c.width << " " << c.mix;
     }
 }
 
 TEST (VoiceRender, FrequencyAboveAQuarterOfTheRunningRateIsCapped)
 {
-    // 22.05 kHz without oversampling runs at 22050: notes above 5512.5 Hz play at 5512.5 Hz
-    ProcessorHarness harness (22050.0, 256);
-    makePureSine (harness);
-    harness.set (Param::oversmpld, 0.0f);
-
-    const auto audio = harness.render (heldNote (120), 22050);
-    EXPECT_NEAR (analysis::zeroCrossingFrequency (audio, 0, 11025, 8820, 22050.0), 22050.0 / 4.0, 1.0);
-}
-
-TEST (VoiceRender, KeyTrackingAtTheDefaultsTiltsGainByNoteNumber)
-{
-    // KeyNum 96 and Gain@Key 1: the gain of note i is 1 - i / 127. High notes, so that the
-    // voice's 40 Hz DC blocker takes less than 0.1 % off either.
-    double level[2] {};
-    const int notes[2] { 81, 105 };
+    // 22.05 kHz without oversampling runs at 22050: notes above 5512.5 Hz step the carrier as
+    // 5512.5 Hz would, which the coupled-form generator plays at 2 asin (pi / 4) / (2 pi) * 22050 Hz.
+    double measured[2] {};
+    const int notes[2] { 120, 124 }; // not 127: the keyboard tilt silences it
 
     for (int n = 0; n < 2; ++n)
     {
-        ProcessorHarness harness;
+        ProcessorHarness harness (22050.0, 256);
         makePureSine (harness);
-        const auto audio = harness.render (heldNote (notes[n]), 36000);
-        level[n] = analysis::rms (audio, 0, 24000, 9600);
+        harness.set (Param::oversmpld, 0.0f);
+        const auto audio = harness.render (heldNote (notes[n]), 22050);
+        measured[n] = measure::risingCrossingFrequency (measure::samples (audio, 0, 11025, 8820), 22050.0);
     }
 
-    EXPECT_NEAR (level[1] / level[0], (1.0 - 105.0 / 127.0) / (1.0 - 81.0 / 127.0), 0.003);
+    EXPECT_NEAR (measured[0], measure::coupledFormFrequency (22050.0 / 4.0, 22050.0), 1.0);
+    EXPECT_NEAR (measured[1], measured[0], 0.01);
+}
+
+TEST (VoiceRender, KeyTrackingFallsFromOneTowardsKeyNumAndNeverBelowGainAtKey)
+{
+    struct Case
+    {
+        int note;
+        float keyNum, gainAtKey;
+        double tracked; // the curve's factor against the defaults, which give 1
+    };
+
+    const Case cases[] = {
+        { 60, 96.0f, 0.25f, 1.0 - 60.0 / 96.0 },
+        { 60, 72.0f, 0.5f, 0.5 },            // 1 - 60/72 lies below the floor
+        { 60, 48.0f, 0.3f, 0.3 },            // at and above KeyNum: the floor
+        { 30, 48.0f, 0.1f, 1.0 - 30.0 / 48.0 },
+    };
+
+    const auto levelOf = [] (int note, float keyNum, float gainAtKey)
+    {
+        ProcessorHarness harness;
+        makePureSine (harness);
+        harness.set (Param::keyxtrack, keyNum);
+        harness.set (Param::gainatkey, gainAtKey);
+        return measure::rms (measure::samples (harness.render (heldNote (note), 36000), 0, 24000, 9600));
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (levelOf (c.note, c.keyNum, c.gainAtKey) / levelOf (c.note, 96.0f, 1.0f), c.tracked, 1e-3) << c.note;
+
+    // the fixed tilt, 1 - note / 127, between two notes where the voice's filters are nearly flat
+    EXPECT_NEAR (levelOf (93, 96.0f, 1.0f) / levelOf (69, 96.0f, 1.0f), (1.0 - 93.0 / 127.0) / (1.0 - 69.0 / 127.0), 0.01);
 }
 
 TEST (VoiceRender, PitchWheelBendsAllVoicesByItsRange)
@@ -107,7 +131,7 @@ TEST (VoiceRender, PitchWheelBendsAllVoicesByItsRange)
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
     const auto audio = harness.render (midi, 48000);
 
-    EXPECT_NEAR (analysis::zeroCrossingFrequency (audio, 0, 24000, 19200, 48000.0), 2.0 * hz (57), 0.5);
+    EXPECT_NEAR (measure::risingCrossingFrequency (measure::samples (audio, 0, 24000, 19200), 48000.0), 2.0 * hz (57), 0.5);
 }
 
 TEST (VoiceRender, PerNoteExpressionChangesNothingAudible)
@@ -172,7 +196,7 @@ TEST (VoiceRender, ExtremeFilterSettingsStayFiniteAndBounded)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
 
     const auto audio = harness.render (midi, 24000);
-    EXPECT_TRUE (analysis::allFinite (audio));
-    EXPECT_LT (analysis::peak (audio), 20.0f);
-    EXPECT_GT (analysis::peak (audio), 0.001f);
+    EXPECT_TRUE (measure::allFinite (audio));
+    EXPECT_LT (measure::peak (audio), 20.0f);
+    EXPECT_GT (measure::peak (audio), 0.001f);
 }

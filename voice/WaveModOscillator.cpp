@@ -1,0 +1,276 @@
+#include "WaveModOscillator.h"
+
+#include "ModulatorRatios.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr auto halfPi = juce::MathConstants<double>::halfPi;
+constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+
+// Not a number counts as 0, so a bad modulation value cannot poison the smoother for good.
+float clampUnit (float value) noexcept
+{
+    return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+}
+
+// One generator per audio thread, seeded on first use: no lock, nothing shared between threads.
+juce::Random& jitterSource() noexcept
+{
+    thread_local juce::Random random;
+    return random;
+}
+} // namespace
+
+WaveModOscillator::WaveModOscillator()
+{
+    applyRates();
+    updateWidthTerm();
+    updateGateLevels();
+    updateMixGains();
+}
+
+void WaveModOscillator::setSampleRate (float rate)
+{
+    baseRate = std::isfinite (rate) ? juce::jmax (16000.0f, rate) : 16000.0f;
+    applyRates();
+    updateRatio();
+    updateWidthTerm();
+}
+
+void WaveModOscillator::setOversampled (bool shouldOversample)
+{
+    oversampled = shouldOversample;
+    setSampleRate (baseRate);
+}
+
+void WaveModOscillator::applyRates() noexcept
+{
+    subSteps = oversampled ? 4 : 1;
+    runRate = baseRate * static_cast<float> (subSteps);
+    effectiveRate = juce::jmax (16000.0, static_cast<double> (runRate));
+    carrier.setRate (effectiveRate);
+    modulator.setRate (effectiveRate);
+
+    // Corner in cycles per run-rate step: 14 kHz at the host rate, 19 kHz when oversampled,
+    // at most half the rate.
+    const auto corner = oversampled ? 19000.0 / static_cast<double> (runRate)
+                                    : 14000.0 / static_cast<double> (baseRate);
+    lowpassCoef = std::exp (-twoPi * (corner < 1.0e-6 ? 1.0e-6 : juce::jmin (0.5, corner)));
+
+    // The width smoother runs once per output sample, so at the base rate.
+    widthSmoothCoef = std::exp (-twoPi * juce::jmin (0.5, 20.0 / static_cast<double> (baseRate)));
+}
+
+void WaveModOscillator::setTrackingMode (int mode)
+{
+    const auto newMode = juce::jlimit (0, 2, mode);
+
+    if (newMode != trackingMode || ! ratioCurrent)
+    {
+        trackingMode = newMode;
+        updateRatio();
+        updateWidthTerm();
+    }
+}
+
+void WaveModOscillator::setPitch (float newPitch)
+{
+    newPitch = clampUnit (newPitch);
+
+    if (newPitch != pitch || ! ratioCurrent)
+    {
+        pitch = newPitch;
+        updateRatio();
+    }
+}
+
+void WaveModOscillator::setWidth (float newWidth)
+{
+    newWidth = clampUnit (newWidth);
+
+    if (newWidth != width)
+    {
+        width = newWidth;
+        updateWidthTerm();
+        updateGateLevels();
+    }
+}
+
+void WaveModOscillator::setMix (float newMix)
+{
+    newMix = clampUnit (newMix);
+
+    if (newMix != mix)
+    {
+        mix = newMix;
+        updateMixGains();
+    }
+}
+
+void WaveModOscillator::setSweep (float newStartSemitones, float newEndSemitones)
+{
+    startSemitones = newStartSemitones;
+
+    // The voice moves the end every sample while the LFO drives it; the pow only when it moved.
+    if (newEndSemitones != endSemitones)
+    {
+        endSemitones = newEndSemitones;
+        endRatio = std::pow (2.0f, endSemitones / 12.0f);
+    }
+}
+
+void WaveModOscillator::restart() noexcept
+{
+    heldValue = 0.0f;
+    count = 0.0f;
+    sweepPosition = 0.0f;
+    carrier.reset();
+    modulator.reset();
+}
+
+void WaveModOscillator::updatePitchAndWidth (float newPitch, float widthTarget) noexcept
+{
+    smoothedWidth = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (clampUnit (widthTarget))
+                                   + widthSmoothCoef * smoothedWidth);
+    setPitch (newPitch);
+    setWidth (static_cast<float> (smoothedWidth));
+}
+
+void WaveModOscillator::updateRatio() noexcept
+{
+    switch (trackingMode)
+    {
+        case 0:
+            // A fixed modulator frequency in Hz, 10 Hz to 16 kHz.
+            ratio = static_cast<float> (10.0 * std::pow (1600.0, static_cast<double> (pitch)));
+            break;
+
+        case 1:
+            // ±12 semitones around the note.
+            ratio = static_cast<float> (std::pow (semitoneRatio, static_cast<double> ((2.0f * pitch - 1.0f) * 12.0f)));
+            break;
+
+        default:
+        {
+            // Single precision, so the knob's snapped values k/11 land exactly on entry k.
+            const auto index = static_cast<int> (std::floor (pitch * 11.0f));
+            ratio = (index >= 0 && index <= 11) ? static_cast<float> (modulatorRatios[static_cast<size_t> (index)].ratio)
+                                                : 1.0f;
+            break;
+        }
+    }
+
+    ratioCurrent = true;
+}
+
+void WaveModOscillator::updateWidthTerm() noexcept
+{
+    switch (trackingMode)
+    {
+        case 0:  widthTerm = (1.0f - width) * (1.0f - 0.05f) + 0.05f; break;  // pulse duty / 2
+        case 1:  widthTerm = width * 0.95f * 2.0f - 1.0f; break;              // sine threshold
+        default: widthTerm = (1.0f - width) * (1.0f - 0.09f) + 0.09f; break;  // pulse duty / 2
+    }
+}
+
+void WaveModOscillator::updateGateLevels() noexcept
+{
+    // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
+    const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
+    gateLevel = static_cast<float> (std::sin (kw * halfPi));
+    gateModDepth = static_cast<float> (std::sin ((1.0 - kw) * halfPi));
+}
+
+void WaveModOscillator::updateMixGains() noexcept
+{
+    heldGain = static_cast<float> (std::sin ((1.0 - static_cast<double> (mix)) * halfPi));
+    gateGain = static_cast<float> (std::sin (static_cast<double> (mix) * halfPi));
+}
+
+void WaveModOscillator::setFrequency (float noteHz) noexcept
+{
+    float sweep = endRatio;
+
+    if (sweepPosition <= 1.0f)
+    {
+        sweepPosition += sweepIncrement;
+        const auto semitones = (1.0f - sweepPosition) * startSemitones + sweepPosition * endSemitones;
+        sweep = std::pow (static_cast<float> (semitoneRatio), semitones);
+    }
+
+    frequency = juce::jmax (1.0f, noteHz) * sweep * bendFactor;
+
+    float modulatorHz = 0.0f;
+    float clockHz = 0.0f;
+
+    if (trackingMode != 0)
+    {
+        modulatorHz = (ratio + beat) * frequency;
+        clockHz = (1.0f + beat) * ratio * frequency;
+    }
+    else if (noiseOn)
+    {
+        modulatorHz = (ratio + beat) * frequency;
+        clockHz = (1.0f + beat) * ratio;
+    }
+    else
+    {
+        modulatorHz = clockHz = (1.0f + beat) * ratio;
+    }
+
+    // Above a quarter of the rate the coupled-form sine bends far off pitch; hold it there. The
+    // same limit below zero (a modulator pushed negative by an extreme beat) keeps the step
+    // under 2, beyond which the recurrence grows without bound.
+    const auto highest = effectiveRate * 0.25;
+    modulator.setFrequency (juce::jlimit (-highest, highest, static_cast<double> (modulatorHz)));
+    carrier.setFrequency (juce::jmin (static_cast<double> (frequency), highest));
+
+    // A beat of -1 or below would stop or reverse the clock: then it simply never wraps.
+    periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
+}
+
+float WaveModOscillator::tick() noexcept
+{
+    const auto jitter = noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+    const auto g = lowpassCoef;
+    auto result = 0.0f;
+
+    for (int step = 0; step < subSteps; ++step)
+    {
+        const auto carrierValue = carrier.step();
+        auto gate = 0.0f;
+
+        if (trackingMode == 1)
+        {
+            gate = modulator.step() > static_cast<double> (widthTerm) ? 1.0f : -1.0f;
+        }
+        else
+        {
+            if (count > periodSamples)
+                count -= periodSamples;
+
+            const auto high = count < 0.5f * widthTerm * periodSamples;
+            count += 1.0f;
+            const auto m = modulator.step();
+            gate = static_cast<float> ((high ? gateLevel : -gateLevel) + static_cast<double> (gateModDepth) * m);
+        }
+
+        if (gate > 0.0f)
+            heldValue = static_cast<float> (carrierValue);
+
+        heldValue = flushDenormal (heldValue);
+
+        const auto v = (heldGain * heldValue + gateGain * gate) * (1.0f + jitter) + jitter;
+        lp1 = flushDenormal ((1.0 - g) * static_cast<double> (v) + g * lp1);
+        lp2 = flushDenormal ((1.0 - g) * static_cast<double> (static_cast<float> (lp1)) + g * lp2);
+
+        // Oversampled: only the first sub-step is heard, the others advance the state.
+        if (step == 0)
+            result = static_cast<float> (lp2);
+    }
+
+    return result;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "QuadratureSine.h"
+
+/** The voice's sound source. A carrier sine at the note's pitch is tracked and held under the
+    gate of a modulating sine (or of a pulse clock), and the held signal is crossfaded with the
+    gate itself; then level jitter, a pitch sweep, optional 4x oversampling and a two-stage
+    lowpass.
+
+    Tracking modes: 0 the modulator runs at a fixed 10 Hz .. 16 kHz, 1 it follows the note
+    within ±1 octave, 2 it follows the note by a ratio from the modulator ratio table. With
+    mode 1, width 0, mix 0 and no noise the output is a plain sine at the note's pitch.
+
+    Audio thread only once prepared: nothing here allocates, locks or blocks. */
+class WaveModOscillator
+{
+public:
+    /** Rates for 48000 Hz, ratio 2000, width 1, pitch 1, mode 0, generators at cos 1, sin 0. */
+    WaveModOscillator();
+
+    /** Host rate in Hz; anything below 16000 (or not a number) runs as 16000. Sets the run rate,
+        the lowpass corner (14 kHz at the host rate, 19 kHz when oversampled) and the 20 Hz width
+        smoother, then recomputes ratio and widthTerm. */
+    void setSampleRate (float rate);
+
+    /** Four internal steps per output sample when on; reapplies the current base rate. */
+    void setOversampled (bool shouldOversample);
+
+    /** 0 fixed, 1 semitones, 2 ratio table; out-of-range values are clamped. */
+    void setTrackingMode (int mode);
+
+    /** Modulator pitch 0..1 (clamped); its meaning depends on the tracking mode. */
+    void setPitch (float newPitch);
+
+    /** Width 0..1 (clamped), already squared by the caller. Sets the width directly, bypassing
+        the smoother; the per-sample update smooths from its own state. */
+    void setWidth (float newWidth);
+
+    /** Detuning of the modulator against the note ("Beating"), about ±0.005. */
+    void setBeat (float newBeat) noexcept                  { beat = newBeat; }
+
+    /** Random level jitter of n = level × (0.5 .. 1) per output sample when on. */
+    void setNoise (bool on, float level) noexcept          { noiseOn = on; noiseLevel = level; }
+
+    /** Equal-power crossfade 0..1 (clamped): 0 the held signal only, 1 the gate only. */
+    void setMix (float newMix);
+
+    /** Pitch sweep from start to end, in semitones (±36). */
+    void setSweep (float newStartSemitones, float newEndSemitones);
+
+    /** Sweep progress per output sample, 1 / (samples the sweep lasts). */
+    void setSweepIncrement (float increment) noexcept      { sweepIncrement = increment; }
+
+    /** Pitch-wheel frequency factor, 1 at the centre. */
+    void setBendFactor (float factor) noexcept             { bendFactor = factor; }
+
+    /** Note start: clears the held value, pulse clock and sweep, and restarts both sines. */
+    void restart() noexcept;
+
+    /** Once per output sample before tick(): advances the sweep and sets the generator steps
+        for this note frequency in Hz (below 1 Hz plays 1 Hz). */
+    void setFrequency (float noteHz) noexcept;
+
+    /** Per sample, after the envelope step: applies the 20 Hz width smoother towards widthTarget
+        (already clamped and squared by the caller), stores pitch, and recomputes ratio and widthTerm. */
+    void updatePitchAndWidth (float newPitch, float widthTarget) noexcept;
+
+    /** One output sample. */
+    float tick() noexcept;
+
+    /** Fundamental played this sample in Hz, after sweep and bend (before the generator cap). */
+    float getFrequency() const noexcept                    { return frequency; }
+    float getBaseRate() const noexcept                     { return baseRate; }
+    bool isOversampled() const noexcept                    { return oversampled; }
+
+    /** Base rate × 4 when oversampled, else the base rate. */
+    float getRunRate() const noexcept                      { return runRate; }
+    /** Modulator ratio, or the modulator frequency in Hz in mode 0. */
+    float getRatio() const noexcept                        { return ratio; }
+    float getWidthTerm() const noexcept                    { return widthTerm; }
+    /** The width in use: the smoothed one once updatePitchAndWidth() runs. */
+    float getWidth() const noexcept                        { return width; }
+    int getTrackingMode() const noexcept                   { return trackingMode; }
+
+private:
+    void applyRates() noexcept;
+    void updateRatio() noexcept;
+    void updateWidthTerm() noexcept;
+    void updateGateLevels() noexcept;
+    void updateMixGains() noexcept;
+
+    float baseRate = 48000.0f;
+    bool oversampled = false;
+    int subSteps = 1;
+    float runRate = 48000.0f;
+    double effectiveRate = 48000.0;
+
+    int trackingMode = 0;
+    float pitch = 1.0f;
+    float width = 1.0f;
+    float ratio = 2000.0f;
+    bool ratioCurrent = false;   // false until ratio matches mode and pitch
+    float widthTerm = 0.05f;
+    float beat = 0.0f;
+
+    float mix = 0.0f;
+    float heldGain = 1.0f;       // sin ((1 − mix) π/2)
+    float gateGain = 0.0f;       // sin (mix π/2)
+    float gateLevel = 1.0f;      // sin (kw π/2), modes 0 and 2
+    float gateModDepth = 0.0f;   // sin ((1 − kw) π/2), modes 0 and 2
+
+    bool noiseOn = false;
+    float noiseLevel = 0.0f;
+
+    float startSemitones = 0.0f;
+    float endSemitones = 0.0f;
+    float endRatio = 1.0f;
+    float sweepIncrement = 0.0f;
+    float sweepPosition = 0.0f;
+    float bendFactor = 1.0f;
+
+    float frequency = 0.0f;
+    float periodSamples = 1.0f;  // run-rate samples per pulse-clock period
+    float count = 0.0f;
+    float heldValue = 0.0f;
+
+    double lowpassCoef = 0.0;
+    double lp1 = 0.0;
+    double lp2 = 0.0;
+    double widthSmoothCoef = 0.0;
+    double smoothedWidth = 1.0;
+
+    QuadratureSine modulator;
+    QuadratureSine carrier;
+};
