@@ -233,8 +233,15 @@ float SynthVoiceMPE::filterSample (float amp, float lfoValue, float envOut) noex
     const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
     const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
 
-    filterLow.setCutoffFrequency (limit (base * lowFactor * shift));
-    filterHigh.setCutoffFrequency (limit (base * highFactor * shift));
+    // the coefficient update costs a tangent: skip it while the cutoffs hold still
+    const auto cutoffLow = limit (base * lowFactor * shift);
+    const auto cutoffHigh = limit (base * highFactor * shift);
+
+    if (cutoffLow != filterLow.getCutoffFrequency())
+        filterLow.setCutoffFrequency (cutoffLow);
+
+    if (cutoffHigh != filterHigh.getCutoffFrequency())
+        filterHigh.setCutoffFrequency (cutoffHigh);
 
     const auto x = amp * 1.2f;
     const auto b1 = filterLow.processSample (0, x);
