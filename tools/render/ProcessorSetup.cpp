@@ -1,6 +1,8 @@
 #include "ProcessorSetup.h"
 
+#include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -21,9 +23,17 @@ bool checkReadableFile (const juce::File& file, const juce::String& what, juce::
     return true;
 }
 
+/** Shortest readable form: "6.5", "-25", "0.001", "1e+09". */
+juce::String formatNumber (double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 juce::String describeRange (const juce::NormalisableRange<float>& range)
 {
-    return juce::String (range.start) + " to " + juce::String (range.end);
+    return formatNumber (range.start) + " to " + formatNumber (range.end);
 }
 } // namespace
 
@@ -75,7 +85,8 @@ bool loadStateFile (juce::AudioProcessor& processor, const juce::File& file, juc
 
 bool applyParameterSettings (juce::AudioProcessorValueTreeState& parameters,
                              const juce::Array<ParameterSetting>& settings,
-                             juce::String& error)
+                             juce::String& error,
+                             juce::StringArray* notes)
 {
     for (const auto& setting : settings)
     {
@@ -94,7 +105,7 @@ bool applyParameterSettings (juce::AudioProcessorValueTreeState& parameters,
 
         if (setting.value < range.start - tolerance || setting.value > range.end + tolerance)
         {
-            error = "value " + juce::String (setting.value) + " of " + setting.id + " is outside its range "
+            error = "value " + formatNumber (setting.value) + " of " + setting.id + " is outside its range "
                     + describeRange (range);
             return false;
         }
@@ -106,6 +117,14 @@ bool applyParameterSettings (juce::AudioProcessorValueTreeState& parameters,
         const auto& range = parameter->getNormalisableRange();
         const auto value = juce::jlimit (range.start, range.end, static_cast<float> (setting.value));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+        // Stepped parameters snap, so a value between steps is not what the render uses.
+        const auto taken = range.convertFrom0to1 (parameter->getValue());
+        const auto tolerance = 1.0e-6 * (static_cast<double> (range.end) - range.start);
+
+        if (notes != nullptr && std::abs (taken - setting.value) > tolerance)
+            notes->add (setting.id + " takes steps of " + formatNumber (range.interval) + ": set to "
+                        + formatNumber (taken) + " instead of " + formatNumber (setting.value));
     }
 
     return true;

@@ -17,7 +17,9 @@ bool loadStateFile (juce::AudioProcessor& processor, const juce::File& file, juc
 
 /** Sets every parameter named by a setting to its plain value, in order. Checks all of them
     before changing any: an unknown id or a value outside the parameter's range fails with a
-    one-line error and leaves the parameters as they were. */
+    one-line error and leaves the parameters as they were. A value between the steps of a
+    stepped parameter snaps to the nearest step; notes, when given, gets a line about it. */
 bool applyParameterSettings (juce::AudioProcessorValueTreeState& parameters,
                              const juce::Array<ParameterSetting>& settings,
-                             juce::String& error);
+                             juce::String& error,
+                             juce::StringArray* notes = nullptr);

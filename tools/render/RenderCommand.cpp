@@ -104,7 +104,9 @@ RenderResult renderToFile (const RenderOptions& options,
     if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
         return failure (renderExit::failed, error);
 
-    if (! applyParameterSettings (processor.parameterTree, options.settings, error))
+    juce::StringArray notes;
+
+    if (! applyParameterSettings (processor.parameterTree, options.settings, error, &notes))
         return failure (renderExit::badArguments, error);
 
     constexpr int numChannels = 2;
@@ -114,6 +116,7 @@ RenderResult renderToFile (const RenderOptions& options,
         return failure (renderExit::failed, error);
 
     RenderResult result;
+    result.notes = notes;
     OfflineRenderer renderer (score, { options.sampleRate, options.blockSize, options.tailSeconds });
     result.lengthInSamples = renderer.getLengthInSamples();
 
@@ -181,7 +184,13 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
     }
 
     if (! options.quiet)
+    {
+        for (const auto& note : result.notes)
+            err << "tarnowick-render: note: " << note << '\n';
+
+        err << std::flush;
         printSummary (out, options, result);
+    }
 
     return renderExit::ok;
 }

@@ -13,6 +13,7 @@ struct RenderResult
 {
     int exitCode = renderExit::ok;
     juce::String error;                 // one line, empty on success
+    juce::StringArray notes;            // settings that snapped to a parameter's step
     juce::int64 lengthInSamples = 0;
     LevelMeter levels { 2 };
 };
@@ -26,7 +27,7 @@ RenderResult renderToFile (const RenderOptions& options,
                            const OfflineRenderer::ProgressCallback& progress = {});
 
 /** The whole command: parses the arguments (without the program name), renders with a new
-    processor, prints the summary to out and a progress bar and errors to err. Returns the exit
-    code. The progress bar appears only when err is a terminal and the render is longer than
+    processor, prints the summary to out and a progress bar, notes and errors to err. Returns
+    the exit code. --quiet leaves out everything but errors. The progress bar appears only when err is a terminal and the render is longer than
     two seconds. */
 int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal);
