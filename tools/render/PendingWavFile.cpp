@@ -1,0 +1,93 @@
+#include "PendingWavFile.h"
+
+PendingWavFile::PendingWavFile (const juce::File& targetFile, double rate, int channels, int bits)
+    : target (targetFile),
+      temporary (targetFile, juce::TemporaryFile::useHiddenFile),
+      sampleRate (rate),
+      numChannels (channels),
+      bitsPerSample (bits)
+{
+}
+
+PendingWavFile::~PendingWavFile()
+{
+    // The writer holds the file open; close it before the temporary file is deleted.
+    writer.reset();
+}
+
+bool PendingWavFile::open (juce::String& error)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+    {
+        error = "cannot write " + target.getFullPathName() + ": folder " + folder.getFullPathName() + " does not exist";
+        return false;
+    }
+
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+    if (stream->failedToOpen())
+    {
+        error = "cannot write in " + folder.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
+        return false;
+    }
+
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+    {
+        error = "cannot write a " + juce::String (bitsPerSample) + "-bit WAV file at " + juce::String (sampleRate) + " Hz";
+        return false;
+    }
+
+    stream.release(); // the writer owns it now
+    return true;
+}
+
+bool PendingWavFile::write (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    jassert (writer != nullptr);
+
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+        return false;
+
+    samplesWritten += numSamples;
+    return true;
+}
+
+bool PendingWavFile::commit (bool overwrite, juce::String& error)
+{
+    jassert (writer != nullptr);
+
+    // Closing writes the header; the stream's own status is gone with it, so the size tells.
+    writer.reset();
+    const auto dataBytes = samplesWritten * numChannels * (bitsPerSample / 8);
+
+    if (temporary.getFile().getSize() < dataBytes)
+    {
+        error = "could not finish writing " + target.getFullPathName() + " (disk full?)";
+        return false;
+    }
+
+    if (target.isDirectory())
+    {
+        error = target.getFullPathName() + " is a folder";
+        return false;
+    }
+
+    if (target.exists() && ! overwrite)
+    {
+        error = target.getFullPathName() + " already exists (use --force to overwrite it)";
+        return false;
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot move the finished file to " + target.getFullPathName();
+        return false;
+    }
+
+    return true;
+}
