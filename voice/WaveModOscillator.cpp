@@ -42,6 +42,10 @@ void WaveModOscillator::setSampleRate (float rate)
 
 void WaveModOscillator::setOversampled (bool shouldOversample)
 {
+    // Applied to every voice every block: the rates change only when the switch does.
+    if (shouldOversample == oversampled)
+        return;
+
     oversampled = shouldOversample;
     setSampleRate (baseRate);
 }
@@ -235,42 +239,61 @@ void WaveModOscillator::setFrequency (float noteHz) noexcept
 float WaveModOscillator::tick() noexcept
 {
     const auto jitter = noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+
+    // Specialised per mode and step count, so the inner loop has no branch on either.
+    if (trackingMode == 1)
+        return oversampled ? runSteps<true, 4> (jitter) : runSteps<true, 1> (jitter);
+
+    return oversampled ? runSteps<false, 4> (jitter) : runSteps<false, 1> (jitter);
+}
+
+template <bool followsNote, int numSteps>
+float WaveModOscillator::runSteps (float jitter) noexcept
+{
+    // State in locals for the loop: it is one long dependency chain, so keep it in registers.
     const auto g = lowpassCoef;
+    auto held = heldValue;
+    auto clock = count;
+    auto low1 = lp1, low2 = lp2;
     auto result = 0.0f;
 
-    for (int step = 0; step < subSteps; ++step)
+    for (int step = 0; step < numSteps; ++step)
     {
         const auto carrierValue = carrier.step();
-        auto gate = 0.0f;
+        float gate;
 
-        if (trackingMode == 1)
+        if constexpr (followsNote)
         {
             gate = modulator.step() > static_cast<double> (widthTerm) ? 1.0f : -1.0f;
         }
         else
         {
-            if (count > periodSamples)
-                count -= periodSamples;
+            if (clock > periodSamples)
+                clock -= periodSamples;
 
-            const auto high = count < 0.5f * widthTerm * periodSamples;
-            count += 1.0f;
+            const auto high = clock < 0.5f * widthTerm * periodSamples;
+            clock += 1.0f;
             const auto m = modulator.step();
             gate = static_cast<float> ((high ? gateLevel : -gateLevel) + static_cast<double> (gateModDepth) * m);
         }
 
         if (gate > 0.0f)
-            heldValue = static_cast<float> (carrierValue);
+            held = static_cast<float> (carrierValue);
 
-        heldValue = flushDenormal (heldValue);
+        held = flushDenormal (held);
 
-        const auto v = (heldGain * heldValue + gateGain * gate) * (1.0f + jitter) + jitter;
-        lp1 = flushDenormal ((1.0 - g) * static_cast<double> (v) + g * lp1);
-        lp2 = flushDenormal ((1.0 - g) * static_cast<double> (static_cast<float> (lp1)) + g * lp2);
+        const auto v = (heldGain * held + gateGain * gate) * (1.0f + jitter) + jitter;
+        low1 = flushDenormal ((1.0 - g) * static_cast<double> (v) + g * low1);
+        low2 = flushDenormal ((1.0 - g) * static_cast<double> (static_cast<float> (low1)) + g * low2);
 
         // Oversampled: only the first sub-step is heard, the others advance the state.
         if (step == 0)
-            result = static_cast<float> (lp2);
+            result = static_cast<float> (low2);
     }
 
+    heldValue = held;
+    count = clock;
+    lp1 = low1;
+    lp2 = low2;
     return result;
 }

@@ -23,7 +23,7 @@ public:
         smoother, then recomputes ratio and widthTerm. */
     void setSampleRate (float rate);
 
-    /** Four internal steps per output sample when on; reapplies the current base rate. */
+    /** Four internal steps per output sample when on; a change reapplies the current base rate. */
     void setOversampled (bool shouldOversample);
 
     /** 0 fixed, 1 semitones, 2 ratio table; out-of-range values are clamped. */
@@ -83,6 +83,9 @@ public:
     int getTrackingMode() const noexcept                   { return trackingMode; }
 
 private:
+    template <bool followsNote, int numSteps>
+    float runSteps (float jitter) noexcept;
+
     void applyRates() noexcept;
     void updateRatio() noexcept;
     void updateWidthTerm() noexcept;
