@@ -3,6 +3,8 @@
 #include "DataFolder.h"
 #include "PitchWheel.h"
 #include "ProductInfo.h"
+#include "SharedTempo.h"
+#include "StateBlock.h"
 #include "UserMessage.h"
 #include "ValueText.h"
 #include "voice/SynthVoiceMPE.h"
@@ -26,6 +28,8 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
         rawValue[i] = parameterTree.getRawParameterValue (parameterTable[i].id);
+
+    highPassParameter = parameterTree.getParameter (parameterTable[Param::hphertz].id);
 
     lastAppliedValue.fill (-1.0f);
 
@@ -153,8 +157,9 @@ void PlainSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     if (! synth.isLegacyModeEnabled())
         synth.enableLegacyMode();
 
-    // Output stage, space effects, LFO indicator, level follower and arpeggiator are
-    // prepared here by the stages that bring them.
+    outputStage.prepare (sampleRate);
+    lfoIndicator.setSampleRate (static_cast<float> (sampleRate));
+    levelFollower.prepare (sampleRate);
 }
 
 void PlainSynthAudioProcessor::releaseResources()
@@ -254,7 +259,8 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 5. Mod wheel, pitch wheel, and every event to the synthesiser's MIDI handler.
     scanMidi (midi);
 
-    // 6. Arpeggiator settings, host transport and the arpeggiator's steps (tempo, arpeggiator).
+    // 6. Host transport, then the arpeggiator's steps.
+    queryTransport();
 
     // 7. Sample-accurate render of the voices.
     synth.renderNextBlock (buffer, midi, 0, numSamples);
@@ -263,10 +269,81 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     midi.clear();
 
     // 9. Space effects when fxon is on.
-    // 10. Output stage.
-    // 11. Level follower.
+
+    // 10. Output stage: filters, make-up and main gain.
+    outputStage.process (buffer, outputSettings(), currentSampleRate.load (std::memory_order_relaxed));
+
+    // 11. Level follower, before the limiter.
+    outputLevel.store (levelFollower.process (buffer), std::memory_order_relaxed);
+
     // 12. Output limiter.
-    // 13. LFO indicator.
+    OutputStage::limit (buffer);
+
+    // 13. LFO indicator for the editor.
+    updateLfoIndicator (numSamples);
+}
+
+OutputStage::Settings PlainSynthAudioProcessor::outputSettings() const noexcept
+{
+    OutputStage::Settings settings;
+    settings.notchFrequency = value (Param::nfhertz);
+    settings.notchOn = value (Param::nfon) > 0.0f;
+    settings.highPassFrequency = value (Param::hphertz);
+    settings.highPassPosition = highPassParameter->getValue();
+    settings.mainGainDecibels = value (Param::volume2);
+    return settings;
+}
+
+void PlainSynthAudioProcessor::updateLfoIndicator (int numSamples) noexcept
+{
+    lfoIndicator.setRate (0.1f * std::pow (100.0f, value (Param::lforate)));
+
+    const auto wave = static_cast<int> (4.0f * value (Param::lfowave));
+
+    if (wave >= 1 && wave <= 4)
+        lfoIndicator.setWave (wave);
+
+    auto last = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        last = lfoIndicator.tick();
+
+    lfoIndicatorValue.store (wave >= 1 ? last : 0.0f, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void PlainSynthAudioProcessor::queryTransport()
+{
+    const auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (position.hasValue())
+    {
+        if (const auto bpm = position->getBpm())
+            hostBpm = *bpm;
+
+        if (const auto time = position->getTimeInSamples())
+            hostTimeInSamples = *time;
+
+        if (const auto ppq = position->getPpqPosition())
+            hostPpq = *ppq;
+
+        hostIsPlaying = position->getIsPlaying();
+        publishedHostBpm.store (static_cast<float> (hostBpm), std::memory_order_relaxed);
+    }
+
+    publishedIsPlaying.store (hostIsPlaying, std::memory_order_relaxed);
+}
+
+void PlainSynthAudioProcessor::saveSharedTempo()
+{
+    if (sharedTempo::save (sharedTempo::file(), internalBpm.load()) == sharedTempo::SaveResult::cannotCreate)
+        showUserMessage (dataFolderPath, "Cannot save internalBPMShared.txt");
+}
+
+void PlainSynthAudioProcessor::loadSharedTempo()
+{
+    internalBpm.store (sharedTempo::load (sharedTempo::file()));
 }
 
 //==============================================================================
@@ -275,12 +352,17 @@ juce::AudioProcessorEditor* PlainSynthAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void PlainSynthAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void PlainSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Filled by the plug-in state.
+    stateBlock::write (parameterTree.copyState(), destData);
+    saveSharedTempo();
 }
 
-void PlainSynthAudioProcessor::setStateInformation (const void*, int)
+void PlainSynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Filled by the plug-in state.
+    // An unusable block changes nothing and says nothing; the shared tempo loads regardless.
+    if (const auto xml = stateBlock::read (data, sizeInBytes))
+        parameterTree.replaceState (stateBlock::sanitise (*xml, parameterTree));
+
+    loadSharedTempo();
 }

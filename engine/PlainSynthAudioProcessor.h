@@ -1,6 +1,9 @@
 #pragma once
 
+#include "LevelFollower.h"
+#include "OutputStage.h"
 #include "ParameterTable.h"
+#include "voice/LFO.h"
 #include "voice/Synthesiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,6 +74,28 @@ public:
     gin::Synthesiser synth;
     static constexpr int initialVoiceCount = 50;
 
+    OutputStage outputStage;
+    LFO lfoIndicator;
+    LevelFollower levelFollower;
+
+    // Host transport, refreshed every block by queryTransport (audio thread only).
+    double hostBpm = 120.0;
+    double hostPpq = 0.0;
+    juce::int64 hostTimeInSamples = 0;
+    bool hostIsPlaying = false;
+
+    // Published for the editor by the audio thread.
+    std::atomic<float> publishedHostBpm { 0.0f };
+    std::atomic<bool> publishedIsPlaying { false };
+
+    /** The instrument's own tempo, shared between instances through a file. The editor writes
+        it; it is used unchecked nowhere: every reader goes through usableTempo. */
+    std::atomic<float> internalBpm { 120.0f };
+
+    void queryTransport();
+    void saveSharedTempo();
+    void loadSharedTempo();
+
     // Published for the editor by the audio thread.
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<float> lfoIndicatorValue { 0.0f };
@@ -89,6 +114,10 @@ private:
     void handleModWheel (int controllerValue);
     void handlePitchWheel (int value14Bit);
     void scanMidi (const juce::MidiBuffer& midi);
+    OutputStage::Settings outputSettings() const noexcept;
+    void updateLfoIndicator (int numSamples) noexcept;
+
+    juce::RangedAudioParameter* highPassParameter = nullptr;
 
     float bendFactor = 1.0f; // kept so that voices built later start at the wheel's position
 

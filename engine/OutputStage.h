@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The last stage of every block: mono sum, fixed tone low-pass and presence dip, a gliding
+    notch and high-pass, make-up gain that grows with the high-pass setting, the main output
+    gain, and (after the level follower) the limiter. Both channels leave equal. */
+class OutputStage
+{
+public:
+    struct Settings
+    {
+        float notchFrequency = 109.0f;   // nfhertz, Hz
+        bool notchOn = false;            // nfon > 0
+        float highPassFrequency = 40.0f; // hphertz, Hz
+        float highPassPosition = 0.0f;   // hphertz normalised 0..1 (after its skew)
+        float mainGainDecibels = 0.0f;   // volume2
+    };
+
+    OutputStage();
+
+    void prepare (double sampleRate);
+
+    /** Filters and gains, in place; designRate is the processor's current sample rate. */
+    void process (juce::AudioBuffer<float>& buffer, const Settings& settings, double designRate) noexcept;
+
+    /** Every sample clamped to -1..1. */
+    static void limit (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** 1 at the lowest high-pass setting, 9 at the highest. */
+    static float makeUpGain (float highPassPosition) noexcept { return 1.0f + 8.0f * highPassPosition * highPassPosition; }
+
+    /** 10^(dB / 20), and silence at -100 dB or below. */
+    static float mainGain (float decibels) noexcept;
+
+    float getNotchFrequency() const noexcept { return notchFrequency.getCurrentValue(); }
+    float getHighPassFrequency() const noexcept { return highPassFrequency.getCurrentValue(); }
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    Filter toneLowPass, presenceDip, notch, highPass;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> notchFrequency { 109.0f }, highPassFrequency { 40.0f };
+};

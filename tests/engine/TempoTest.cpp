@@ -1,0 +1,144 @@
+#include "engine/PlainSynthAudioProcessor.h"
+#include "engine/SharedTempo.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A play head a test can steer; nullopt stands for a host that gives no position. */
+class ScriptedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    juce::Optional<PositionInfo> position;
+};
+
+void processOneBlock (PlainSynthAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+
+struct SharedTempoFile : ::testing::Test
+{
+    void SetUp() override { sharedTempo::file().deleteFile(); }
+    void TearDown() override { sharedTempo::file().deleteFile(); }
+};
+} // namespace
+
+TEST_F (SharedTempoFile, LivesBesideTheProductFolderUnderItsHistoricName)
+{
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName();
+    EXPECT_EQ (sharedTempo::file().getFullPathName(), appData + "\\Kestrune Data/internalBPMShared.txt");
+}
+
+TEST_F (SharedTempoFile, StateLoadWithoutAFileGivesOneHundredTwenty)
+{
+    PlainSynthAudioProcessor processor;
+    processor.internalBpm = 87.0f;
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor.internalBpm.load(), 120.0f);
+}
+
+TEST_F (SharedTempoFile, RoundTripsWithTwoDecimals)
+{
+    ASSERT_TRUE (sharedTempo::file().replaceWithText ("95.5"));
+
+    PlainSynthAudioProcessor processor;
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor.internalBpm.load(), 95.5f);
+
+    sharedTempo::file().deleteFile();
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (sharedTempo::file().loadFileAsString(), "95.50");
+}
+
+TEST_F (SharedTempoFile, TheLastInstanceToSaveDefinesTheTempo)
+{
+    PlainSynthAudioProcessor first, second;
+    first.internalBpm = 100.0f;
+    second.internalBpm = 133.25f;
+
+    juce::MemoryBlock state;
+    first.getStateInformation (state);
+    second.getStateInformation (state);
+    first.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (first.internalBpm.load(), 133.25f);
+}
+
+TEST_F (SharedTempoFile, ReadsTheLeadingNumberUnchecked)
+{
+    // The file is outside input: whatever it holds is loaded as is; the consumers guard it.
+    const std::pair<const char*, float> cases[] = {
+        { "0", 0.0f }, { "-5", -5.0f }, { "abc", 0.0f }, { "1e30", 1.0e30f }, { "", 0.0f }, { "  140.25 bpm", 140.25f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        ASSERT_TRUE (sharedTempo::file().replaceWithText (text));
+        EXPECT_EQ (sharedTempo::load (sharedTempo::file()), expected) << "file holding '" << text << "'";
+    }
+}
+
+TEST_F (SharedTempoFile, AFolderInItsPlaceCountsAsNoFile)
+{
+    ASSERT_TRUE (sharedTempo::file().createDirectory());
+    EXPECT_EQ (sharedTempo::load (sharedTempo::file()), 120.0f);
+    sharedTempo::file().deleteRecursively();
+}
+
+TEST_F (SharedTempoFile, SaveThatCannotCreateTheFileTellsTheUserAndKeepsTheState)
+{
+    PlainSynthAudioProcessor processor;
+    const auto makerFolder = sharedTempo::file().getParentDirectory();
+    ASSERT_TRUE (makerFolder.deleteRecursively());
+    ASSERT_TRUE (makerFolder.replaceWithText ("a file where the folder should be"));
+
+    const NoDisplay headless;
+    const LogCapture log;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    EXPECT_GT (state.getSize(), 9u);
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("Cannot save internalBPMShared.txt"));
+
+    makerFolder.deleteFile();
+}
+
+TEST (Transport, PublishesTheHostPositionAndKeepsThePlayStateWithoutOne)
+{
+    PlainSynthAudioProcessor processor;
+    ScriptedPlayHead playHead;
+    processor.setPlayHead (&playHead);
+
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm (97.0);
+    info.setPpqPosition (12.5);
+    info.setTimeInSamples (480000);
+    info.setIsPlaying (true);
+    playHead.position = info;
+    processOneBlock (processor);
+
+    EXPECT_EQ (processor.hostBpm, 97.0);
+    EXPECT_EQ (processor.hostPpq, 12.5);
+    EXPECT_EQ (processor.hostTimeInSamples, 480000);
+    EXPECT_EQ (processor.publishedHostBpm.load(), 97.0f);
+    EXPECT_TRUE (processor.publishedIsPlaying.load());
+
+    playHead.position = {};
+    processOneBlock (processor);
+    EXPECT_TRUE (processor.hostIsPlaying);
+    EXPECT_TRUE (processor.publishedIsPlaying.load());
+    EXPECT_EQ (processor.publishedHostBpm.load(), 97.0f);
+
+    // A position without a tempo keeps the last tempo but takes the play state.
+    playHead.position = juce::AudioPlayHead::PositionInfo {};
+    processOneBlock (processor);
+    EXPECT_FALSE (processor.publishedIsPlaying.load());
+    EXPECT_EQ (processor.hostBpm, 97.0);
+
+    processor.setPlayHead (nullptr);
+}
