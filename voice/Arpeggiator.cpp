@@ -187,7 +187,7 @@ void Arpeggiator::runHostClock (juce::MidiBuffer& out, int numSamples, const Tra
 
     if (std::abs (w) < 1.0e15 && w != std::floor (w))
     {
-        const auto period = 8 * std::max (1, static_cast<int> (settings.multiplier));
+        const auto period = 8 * static_cast<int> (std::clamp (settings.multiplier, 1.0f, 1000.0f));
 
         if (static_cast<juce::int64> (w) % period % 2 != 0)
             swing = static_cast<double> (settings.shift);
