@@ -23,7 +23,11 @@ void processOneBlock (PlainSynthAudioProcessor& processor)
 
 struct SharedTempoFile : ::testing::Test
 {
-    void SetUp() override { sharedTempo::file().deleteFile(); }
+    void SetUp() override
+    {
+        sharedTempo::file().deleteFile();
+        sharedTempo::file().getParentDirectory().createDirectory();
+    }
     void TearDown() override { sharedTempo::file().deleteFile(); }
 };
 } // namespace

@@ -94,6 +94,25 @@ inline double toneAmplitude (const std::vector<float>& x, double sampleRate, dou
     return 2.0 * std::sqrt (re * re + im * im) / windowSum;
 }
 
+/** Frequency of the strongest component between lowHz and highHz, to about 0.1 Hz. */
+inline double dominantFrequency (const std::vector<float>& x, double sampleRate, double lowHz, double highHz)
+{
+    const auto strongestIn = [&] (double from, double to, double step)
+    {
+        auto best = from;
+        auto bestAmplitude = -1.0;
+
+        for (auto f = from; f <= to; f += step)
+            if (const auto a = toneAmplitude (x, sampleRate, f); a > bestAmplitude)
+                best = f, bestAmplitude = a;
+
+        return best;
+    };
+
+    const auto coarse = strongestIn (lowHz, highHz, 2.0);
+    return strongestIn (coarse - 2.0, coarse + 2.0, 0.1);
+}
+
 inline double fractionAbove (const std::vector<float>& x, float level)
 {
     size_t count = 0;

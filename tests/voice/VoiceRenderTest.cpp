@@ -2,6 +2,8 @@
 #include "support/ProcessorHarness.h"
 #include "support/SignalMeasures.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -25,6 +27,15 @@ void makePureSine (ProcessorHarness& harness)
 double hz (int note)
 {
     return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
+/** Gain of the output stage's fixed filters and its default high-pass at 48 kHz. */
+double outputStageResponse (double frequency)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    return Coefficients::makeLowPass (48000.0, 12000.0f, 0.70710678f)->getMagnitudeForFrequency (frequency, 48000.0)
+         * Coefficients::makePeakFilter (48000.0, 2000.0f, 0.1f, 0.5f)->getMagnitudeForFrequency (frequency, 48000.0)
+         * Coefficients::makeHighPass (48000.0, 40.0f, 0.1f)->getMagnitudeForFrequency (frequency, 48000.0);
 }
 } // namespace
 
@@ -73,6 +84,7 @@ TEST (VoiceRender, FrequencyAboveAQuarterOfTheRunningRateIsCapped)
 {
     // 22.05 kHz without oversampling runs at 22050: notes above 5512.5 Hz step the carrier as
     // 5512.5 Hz would, which the coupled-form generator plays at 2 asin (pi / 4) / (2 pi) * 22050 Hz.
+    // (Searched below the aliased second harmonic near 9.4 kHz, which the output stage lifts.)
     double measured[2] {};
     const int notes[2] { 120, 124 }; // not 127: the keyboard tilt silences it
 
@@ -82,11 +94,11 @@ TEST (VoiceRender, FrequencyAboveAQuarterOfTheRunningRateIsCapped)
         makePureSine (harness);
         harness.set (Param::oversmpld, 0.0f);
         const auto audio = harness.render (heldNote (notes[n]), 22050);
-        measured[n] = measure::risingCrossingFrequency (measure::samples (audio, 0, 11025, 8820), 22050.0);
+        measured[n] = measure::dominantFrequency (measure::samples (audio, 0, 11025, 8820), 22050.0, 5000.0, 8500.0);
     }
 
-    EXPECT_NEAR (measured[0], measure::coupledFormFrequency (22050.0 / 4.0, 22050.0), 1.0);
-    EXPECT_NEAR (measured[1], measured[0], 0.01);
+    EXPECT_NEAR (measured[0], measure::coupledFormFrequency (22050.0 / 4.0, 22050.0), 0.5);
+    EXPECT_NEAR (measured[1], measured[0], 0.2);
 }
 
 TEST (VoiceRender, KeyTrackingFallsFromOneTowardsKeyNumAndNeverBelowGainAtKey)
@@ -117,8 +129,10 @@ TEST (VoiceRender, KeyTrackingFallsFromOneTowardsKeyNumAndNeverBelowGainAtKey)
     for (const auto& c : cases)
         EXPECT_NEAR (levelOf (c.note, c.keyNum, c.gainAtKey) / levelOf (c.note, 96.0f, 1.0f), c.tracked, 1e-3) << c.note;
 
-    // the fixed tilt, 1 - note / 127, between two notes where the voice's filters are nearly flat
-    EXPECT_NEAR (levelOf (93, 96.0f, 1.0f) / levelOf (69, 96.0f, 1.0f), (1.0 - 93.0 / 127.0) / (1.0 - 69.0 / 127.0), 0.01);
+    // the fixed tilt, 1 - note / 127, between two notes where the voice's filters are nearly flat;
+    // the output stage's fixed tone filters weigh the two pitches differently
+    const auto tilt = (1.0 - 93.0 / 127.0) / (1.0 - 69.0 / 127.0);
+    EXPECT_NEAR (levelOf (93, 96.0f, 1.0f) / levelOf (69, 96.0f, 1.0f), tilt * outputStageResponse (hz (93)) / outputStageResponse (hz (69)), 0.01);
 }
 
 TEST (VoiceRender, PitchWheelBendsAllVoicesByItsRange)
