@@ -5,6 +5,7 @@
 #include "ProductInfo.h"
 #include "SharedTempo.h"
 #include "StateBlock.h"
+#include "TempoGuard.h"
 #include "UserMessage.h"
 #include "ValueText.h"
 #include "voice/SynthVoiceMPE.h"
@@ -160,6 +161,7 @@ void PlainSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     outputStage.prepare (sampleRate);
     lfoIndicator.setSampleRate (static_cast<float> (sampleRate));
     levelFollower.prepare (sampleRate);
+    arpeggiator.prepare (sampleRate);
 }
 
 void PlainSynthAudioProcessor::releaseResources()
@@ -259,8 +261,14 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 5. Mod wheel, pitch wheel, and every event to the synthesiser's MIDI handler.
     scanMidi (midi);
 
-    // 6. Host transport, then the arpeggiator's steps.
+    // 6. Arpeggiator settings, host transport, and the arpeggiator's steps in place of the MIDI.
+    const auto arpSettings = Arpeggiator::Settings::fromParameters (rawValue);
+    arpeggiator.setSettings (arpSettings);
     queryTransport();
+    const auto transport = currentTransport();
+
+    if (arpSettings.on)
+        arpeggiator.processBlock (midi, numSamples, transport);
 
     // 7. Sample-accurate render of the voices.
     synth.renderNextBlock (buffer, midi, 0, numSamples);
@@ -333,6 +341,17 @@ void PlainSynthAudioProcessor::queryTransport()
     }
 
     publishedIsPlaying.store (hostIsPlaying, std::memory_order_relaxed);
+}
+
+Arpeggiator::Transport PlainSynthAudioProcessor::currentTransport() const noexcept
+{
+    Arpeggiator::Transport transport;
+    transport.hostIsPlaying = hostIsPlaying;
+    transport.hostBpm = usableTempo (hostBpm);
+    transport.hostPpq = hostPpq;
+    transport.hostTimeInSamples = hostTimeInSamples;
+    transport.internalBpm = usableTempo (static_cast<double> (internalBpm.load (std::memory_order_relaxed)));
+    return transport;
 }
 
 void PlainSynthAudioProcessor::saveSharedTempo()

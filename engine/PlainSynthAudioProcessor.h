@@ -3,6 +3,7 @@
 #include "LevelFollower.h"
 #include "OutputStage.h"
 #include "ParameterTable.h"
+#include "voice/Arpeggiator.h"
 #include "voice/LFO.h"
 #include "voice/Synthesiser.h"
 
@@ -77,6 +78,7 @@ public:
     OutputStage outputStage;
     LFO lfoIndicator;
     LevelFollower levelFollower;
+    Arpeggiator arpeggiator;
 
     // Host transport, refreshed every block by queryTransport (audio thread only).
     double hostBpm = 120.0;
@@ -93,6 +95,9 @@ public:
     std::atomic<float> internalBpm { 120.0f };
 
     void queryTransport();
+
+    /** The tempi of this block, each made usable: the one place a tempo is guarded. */
+    Arpeggiator::Transport currentTransport() const noexcept;
     void saveSharedTempo();
     void loadSharedTempo();
 
