@@ -17,8 +17,8 @@
     an equal-power balance from delay to reverb, and a dry/wet mix.
 
     Large (the shimmer's rings are fixed arrays of about 2 MB): keep it on the heap.
-    prepare() allocates and runs on the audio thread's prepare; clear() and processBlock()
-    never allocate. Ready for 44100 Hz once constructed. */
+    Only the constructor and prepare() allocate; clear() and processBlock() never do.
+    Ready for 44100 Hz once constructed. */
 class SpaceEffects
 {
 public:

@@ -398,8 +398,8 @@ TEST (SpaceEffects, StaysFiniteAndBoundedForHarshInput)
         run (*effects, audio, settings);
 
         EXPECT_TRUE (measure::allFinite (audio));
-        // The cross-feedback gain is at most 0.9, so the echoes sum to at most ten times the
-        // input; the shimmer and the reverb add their own gain on top, well below another ten.
-        EXPECT_LE (measure::peak (audio), 100.0f * inputPeak);
+        // The cross-feedback gain is at most 0.9, so the echoes of a sample sum to at most ten
+        // times it. A loop that runs away passes that well within three seconds.
+        EXPECT_LE (measure::peak (audio), 10.0f * inputPeak);
     }
 }
