@@ -1,0 +1,213 @@
+#include "SpaceEffects.h"
+
+#include "engine/DspHelpers.h"
+#include "engine/TempoDivision.h"
+
+#include <algorithm>
+#include <cmath>
+
+SpaceEffects::Settings SpaceEffects::Settings::fromParameters (const std::array<std::atomic<float>*, Param::count>& rawValue,
+                                                               double bpm) noexcept
+{
+    const auto v = [&rawValue] (Param::Index i) { return rawValue[static_cast<size_t> (i)]->load (std::memory_order_relaxed); };
+
+    Settings s;
+    s.delay = v (Param::delay);
+    s.regen = v (Param::regen);
+    s.mod = v (Param::mod);
+    s.shimmer = v (Param::shimmer);
+    s.mix = v (Param::mix);
+    s.sync = v (Param::fxsync) > 0.0f;
+    s.bpm = bpm;
+    return s;
+}
+
+SpaceEffects::SpaceEffects()
+{
+    // The reverb keeps the tuning of 44.1 kHz at every rate.
+    reverb.setSampleRate (44100.0);
+
+    for (size_t i = 0; i < divisionFractions.size(); ++i)
+    {
+        juce::String label;
+        divisionFractions[i] = tempoDivision (static_cast<float> (i), label);
+    }
+
+    prepare (44100.0);
+}
+
+void SpaceEffects::prepare (double newSampleRate)
+{
+    const auto rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = static_cast<float> (rate);
+
+    lineA = ModDelayLine (rate);
+    lineB = ModDelayLine (rate);
+
+    lfoA = std::make_unique<LFO> (sampleRate);
+    lfoB = std::make_unique<LFO> (sampleRate);
+    lfoA->setWave (4);
+    lfoB->setWave (4);
+    lfoA->setRate (0.5f);
+    lfoB->setRate (1.2f);
+
+    toneCoefficient = 6.28319f / sampleRate;
+
+    shifter.prepare (rate);
+
+    // The delay in effect keeps its length in seconds across a change of rate.
+    delaySamples.reset (static_cast<int> (std::floor (0.1 * rate)));
+    delaySamples.setCurrentAndTargetValue (static_cast<double> (delaySeconds) * rate);
+
+    juce::Reverb::Parameters room;
+    room.roomSize = 0.05f;
+    room.damping = 0.9f;
+    room.wetLevel = 0.9f;
+    room.dryLevel = 0.0f;
+    room.width = 1.0f;
+    room.freezeMode = 0.0f;
+    reverb.setParameters (room);
+
+    const auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 50.0f, 0.5f);
+    highPassA.coefficients = highPass;
+    highPassB.coefficients = highPass;
+
+    clear();
+}
+
+void SpaceEffects::clear() noexcept
+{
+    toneState = 0.0f;
+    outA = outB = 0.0f;
+    lineA.clear();
+    lineB.clear();
+    shifter.clear();
+    reverb.reset();
+    highPassA.reset();
+    highPassB.reset();
+}
+
+void SpaceEffects::updateControls (const Settings& settings) noexcept
+{
+    wetMix = settings.mix;
+    modDepth = 0.1f * settings.mod + 0.001f;
+    lfoA->setRate (0.5f * (1.0f + settings.mod));
+    lfoB->setRate (1.2f * (1.0f + settings.mod));
+
+    // The knob's own time (10 to 200 ms) takes over one block after sync is switched off.
+    if (! synced)
+    {
+        delaySeconds = 0.19f * settings.delay + 0.01f;
+        delaySamples.setTargetValue (static_cast<double> (delaySeconds) * static_cast<double> (sampleRate));
+    }
+
+    feedback = 0.9f * settings.regen;
+    toneFrequency = 233.0f * std::pow (4000.0f / 233.0f, settings.shimmer);
+    shimmerAmount = settings.shimmer;
+
+    if (settings.sync)
+    {
+        const auto index = std::floor (9.0f * settings.delay);
+        const auto fraction = index >= 0.0f && index < static_cast<float> (divisionFractions.size())
+                                  ? divisionFractions[static_cast<size_t> (index)]
+                                  : 1.0;
+        const auto seconds = settings.bpm > 0.0 ? 240.0 / settings.bpm * fraction : 0.0;
+        synced = seconds > 0.0 && std::isfinite (seconds);
+
+        if (synced)
+        {
+            delaySeconds = static_cast<float> (seconds);
+            delaySamples.setTargetValue (seconds * static_cast<double> (sampleRate));
+        }
+    }
+    else
+    {
+        synced = false;
+    }
+}
+
+void SpaceEffects::processBlock (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels < 1)
+        return;
+
+    updateControls (settings);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processChunk (left + start, right + start, std::min (chunkSize, numSamples - start));
+}
+
+void SpaceEffects::processChunk (float* left, float* right, int numSamples) noexcept
+{
+    if (! (wetMix > 0.0f || wetMix < 0.0f))
+    {
+        // Fully dry: the mono sum on both sides; the effect's state waits as it is.
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = 0.5f * (left[i] + right[i]);
+
+        return;
+    }
+
+    const auto toneGain = toneCoefficient * toneFrequency;
+    const auto shimmerIn = 0.1f - 0.5f * shimmerAmount;
+    const auto highBandIn = 0.9f - 0.5f * shimmerAmount;
+    const auto lineBStretch = 1.1001;   // keeps the two echoes from landing together
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        const auto m = 0.5f * (left[i] + right[i]);
+        const auto a = lfoA->tick();
+        const auto b = lfoB->tick();
+
+        // Tone split: the low band feeds the shimmer, the high band the delays directly.
+        const auto t = toneState + (m - toneState) * toneGain;
+        toneState = flushDenormal (t);
+
+        const auto shimmered = shifter.process (t);
+
+        const auto d = delaySamples.getNextValue();
+        lineA.setDelay (static_cast<double> (1.0f + a * modDepth) * d);
+        lineB.setDelay (static_cast<double> (1.0f - b * modDepth) * d * lineBStretch);
+
+        const auto in = shimmerIn * shimmered + highBandIn * (m - t);
+
+        outA = lineA.process (in + feedback * outB);
+        outB = lineB.process (in + feedback * outA);
+        outA = flushDenormal (outA);
+        outB = flushDenormal (outB);
+
+        monoChunk[index] = m;
+        lowBandChunk[index] = t;
+        delayChunkA[index] = outA;
+        delayChunkB[index] = outB;
+        reverbChunkL[index] = highPassA.processSample (outA);
+        reverbChunkR[index] = highPassB.processSample (outB);
+    }
+
+    reverb.processStereo (reverbChunkL.data(), reverbChunkR.data(), numSamples);
+
+    // Equal-power balance from the delays alone (shimmer 0) to the reverb alone (shimmer 1).
+    const auto halfPi = juce::MathConstants<double>::halfPi;
+    const auto delayGain = static_cast<float> (std::sin (static_cast<double> (1.0f - shimmerAmount) * halfPi));
+    const auto reverbGain = static_cast<float> (std::sin (static_cast<double> (shimmerAmount) * halfPi));
+    const auto dryGain = 1.0f - wetMix;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        const auto m = monoChunk[index];
+        const auto wetL = delayGain * delayChunkA[index] + reverbGain * reverbChunkL[index];
+        const auto wetR = delayGain * delayChunkB[index] + reverbGain * reverbChunkR[index];
+        const auto common = 0.1f * m + dryGain * lowBandChunk[index];
+
+        left[i] = dryGain * m + wetMix * (wetL + common);
+        right[i] = dryGain * m + wetMix * (wetR + common);
+    }
+}
