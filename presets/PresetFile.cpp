@@ -152,6 +152,13 @@ bool writePresetXml (const juce::XmlElement& xml, const juce::File& target)
     if (target == juce::File())
         return false;
 
+    // Replacing would remove an empty folder of that name.
+    if (target.isDirectory())
+    {
+        logFailure ("a folder is in the way", target);
+        return false;
+    }
+
     juce::MemoryOutputStream text;
     xml.writeTo (text, {});
 

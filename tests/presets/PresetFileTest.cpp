@@ -45,8 +45,8 @@ TEST_P (PresetMetadataReading, FileAndTreeFollowTheSameRules)
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetFile, PresetMetadataReading, ::testing::ValuesIn (metadataCases),
-                          [] (const auto& info)
-                          { return juce::String (info.param.label).replaceCharacter (' ', '_').toStdString(); });
+                          [] (const auto& testInfo)
+                          { return juce::String (testInfo.param.label).replaceCharacter (' ', '_').toStdString(); });
 
 juce::StringArray childTypes (const juce::ValueTree& tree)
 {
@@ -112,7 +112,7 @@ TEST (PresetFileWriting, UsesTheDefaultXmlTextFormat)
     ASSERT_TRUE (presetFile::writePresetTree (tree, file));
 
     const auto text = fileText (file);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tarnowick>\r\n"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Tarnowick>\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_EQ (presetFile::metadataFromXml (*juce::parseXML (file)), lead);
     EXPECT_EQ (folder.allNames(), juce::StringArray ({ "Music", "Music/Kestrune", "Music/Kestrune/Tarnowick", "Music/Kestrune/Tarnowick/Lead.xml" }));
@@ -181,7 +181,7 @@ TEST (PresetFileWriting, ATargetThatCannotBeReplacedIsLoggedAndLeavesNoTemporary
 {
     PresetTestFolder folder;
     const auto target = folder.user().getChildFile ("Busy.xml");
-    target.createDirectory(); // a folder where the file should go
+    PresetTestFolder::write (target.getChildFile ("inside.txt"), "x"); // a folder where the file should go
 
     LogCapture log;
     EXPECT_FALSE (presetFile::writePresetTree (PresetManager::makePresetTree (lead, bigTree (3)), target));
@@ -189,6 +189,12 @@ TEST (PresetFileWriting, ATargetThatCannotBeReplacedIsLoggedAndLeavesNoTemporary
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (folder.user().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1) << folder.allNames().joinIntoString (", ");
     EXPECT_FALSE (log.lines.isEmpty());
+
+    // An empty folder in the way is not removed to make room either.
+    const auto emptyTarget = folder.user().getChildFile ("Empty.xml");
+    emptyTarget.createDirectory();
+    EXPECT_FALSE (presetFile::writePresetTree (PresetManager::makePresetTree (lead, bigTree (3)), emptyTarget));
+    EXPECT_TRUE (emptyTarget.isDirectory());
 }
 
 TEST (PresetFileWriting, NothingIsWrittenWithoutATarget)

@@ -141,6 +141,6 @@ TEST (PresetLibraryRobustness, FiveThousandFilesWithUnreadableOnesAmongThem)
     ASSERT_NE (manager.currentPreset, nullptr);
     EXPECT_EQ (session.processor.parameterTree.state.getChildWithName ("PROGRAM").getProperty ("NAME").toString(), manager.currentPreset->name);
 
-    if (unreadable > 0)
-        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("skipped " + juce::String (fileCount / 97 + 1 + unreadable)));
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("skipped " + juce::String (fileCount / 97 + 1 + unreadable) + " "))
+        << log.lines.joinIntoString ("\n");
 }

@@ -92,7 +92,7 @@ TEST (PresetManagerScan, DuplicateNamesAreNumberedAndTheirFilesRewritten)
     // The rewritten file keeps its sound and the rest of its metadata.
     const auto rewritten = juce::parseXML (secondFile);
     EXPECT_EQ (presetFile::metadataFromXml (*rewritten), (PresetMetadata { "Pad (2)", "Ole", "Keys", "second" }));
-    EXPECT_EQ (rewritten->getChildWithAttribute ("id", "pe1")->getDoubleAttribute ("value"), 0.75);
+    EXPECT_EQ (rewritten->getChildByAttribute ("id", "pe1")->getDoubleAttribute ("value"), 0.75);
     EXPECT_EQ (rewritten->getChildElement (0)->getTagName(), "PROGRAM");
 
     // Read again, the library now holds distinct names and nothing is rewritten.
@@ -196,8 +196,8 @@ TEST_P (PresetManagerFilter, ShowsThePassingPresets)
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetManager, PresetManagerFilter, ::testing::ValuesIn (filterCases),
-                          [] (const auto& info)
-                          { return juce::String (info.param.label).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString(); });
+                          [] (const auto& testInfo)
+                          { return juce::String (testInfo.param.label).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString(); });
 
 TEST (PresetManagerFilter, RemovingTheFilterRestoresTheScanOrder)
 {
@@ -296,8 +296,8 @@ TEST_P (PresetManagerSelection, FollowsTheWrapRules)
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetManager, PresetManagerSelection, ::testing::ValuesIn (selectionCases),
-                          [] (const auto& info)
-                          { return juce::String (info.param.label).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString(); });
+                          [] (const auto& testInfo)
+                          { return juce::String (testInfo.param.label).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString(); });
 
 TEST (PresetManagerSelection, WalksTheFilteredListAndDoesNothingWhenItIsEmpty)
 {
@@ -397,10 +397,8 @@ TEST (PresetManagerModification, AKnobTurnReachesTheFlagsThroughTheParameterTree
     auto* parameter = session.processor.parameterTree.getParameter ("qt1");
     parameter->setValueNotifyingHost (0.9f);
 
-    // The parameter tree copies values into its state from a timer on this thread.
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
-    while (reports == 0 && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    // The tree takes parameter values on its timer or, as here, when its state is copied.
+    static_cast<void> (session.processor.parameterTree.copyState());
 
     EXPECT_EQ (reports, 1);
     EXPECT_TRUE (manager.program->modified);
@@ -418,7 +416,7 @@ TEST (PresetManagerModification, LoadingSkewedAndSteppedValuesIsNoEdit)
     session.manager.onProgramModified = [&] { ++reports; };
 
     session.manager.selectPreset (0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    static_cast<void> (session.processor.parameterTree.copyState()); // takes any value still pending
 
     EXPECT_EQ (reports, 0);
     EXPECT_FALSE (session.manager.program->modified);
@@ -517,7 +515,7 @@ TEST (PresetManagerSave, SaveNewWritesTheCurrentSoundUnderAFreshNumberedName)
     const auto written = juce::parseXML (file);
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (presetFile::metadataFromXml (*written), (PresetMetadata { "Lead", "Anna", "Mono", "new" }));
-    EXPECT_EQ (written->getChildWithAttribute ("id", "ps1")->getDoubleAttribute ("value"), 0.125);
+    EXPECT_EQ (written->getChildByAttribute ("id", "ps1")->getDoubleAttribute ("value"), 0.125);
     EXPECT_TRUE (session.processor.parameterTree.state.isEquivalentTo (stateBefore)) << "saving leaves the sound's tree alone";
 
     manager.rescan();
@@ -566,7 +564,7 @@ TEST (PresetManagerSave, UpdateOverwritesTheLoadedPresetsFileOnly)
 
     const auto written = juce::parseXML (glassFile);
     EXPECT_EQ (presetFile::metadataFromXml (*written), (PresetMetadata { "Glass 2", "Anna", "Pad", "edited" }));
-    EXPECT_EQ (written->getChildWithAttribute ("id", "pe1")->getDoubleAttribute ("value"), 0.875);
+    EXPECT_EQ (written->getChildByAttribute ("id", "pe1")->getDoubleAttribute ("value"), 0.875);
     EXPECT_EQ (fileText (otherFile), otherText);
     EXPECT_EQ (folder.user().getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file is left";
 }
@@ -586,7 +584,7 @@ TEST (PresetManagerSave, AMetadataChangeKeepsTheFilesSound)
 
     const auto written = juce::parseXML (file);
     EXPECT_EQ (presetFile::metadataFromXml (*written), (PresetMetadata { "Crystal", "Ole", "Keys", "new" }));
-    EXPECT_EQ (written->getChildWithAttribute ("id", "ps1")->getDoubleAttribute ("value"), 0.25);
+    EXPECT_EQ (written->getChildByAttribute ("id", "ps1")->getDoubleAttribute ("value"), 0.25);
     EXPECT_EQ (presetFile::metadataFromXml (preset), (PresetMetadata { "Crystal", "Ole", "Keys", "new" }));
     EXPECT_EQ (preset.getTagName(), "Tarnowick");
 }

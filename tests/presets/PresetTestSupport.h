@@ -4,6 +4,7 @@
 
 #include "engine/PlainSynthAudioProcessor.h"
 
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,8 +100,9 @@ public:
 
     static juce::File write (const juce::File& file, const juce::String& text)
     {
+        // Plain stream: no sync to disk per file, so thousands of files are made quickly.
         file.getParentDirectory().createDirectory();
-        file.replaceWithText (text, false, false, nullptr);
+        std::ofstream (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc) << text.toStdString();
         return file;
     }
 
