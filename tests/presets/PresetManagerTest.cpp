@@ -30,8 +30,9 @@ TEST (PresetManagerConstruction, SeedsTheUserFolderAndStartsFromAFreshProgram)
 
 TEST (PresetManagerConstruction, TheStandardUserFolderIsInTheMusicFolder)
 {
-    EXPECT_EQ (PresetManager::getUserPresetsFolder(),
-               juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Kestrune").getChildFile ("Tarnowick"));
+    // The test run's home is a temporary folder without XDG settings, so music lies in ~/Music.
+    const juce::File home (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
+    EXPECT_EQ (PresetManager::getUserPresetsFolder(), home.getChildFile ("Music/Kestrune/Tarnowick"));
 }
 
 TEST (PresetManagerScan, ReadsFilesInNaturalOrderOfTheirPathsIgnoringCase)
