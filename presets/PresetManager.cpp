@@ -1,0 +1,310 @@
+#include "PresetManager.h"
+
+#include "PresetFile.h"
+#include "engine/ProductInfo.h"
+
+namespace kestrune
+{
+namespace
+{
+std::unique_ptr<ProgramState> makeProgram (const Preset* preset, const juce::ValueTree& origin, const PresetMetadata& metadata)
+{
+    auto program = std::make_unique<ProgramState>();
+    program->preset = preset;
+    program->originalState = origin;
+    program->metadata = metadata;
+    return program;
+}
+
+// Names in the filtered list sort as a person reads them: "Pad 2" before "Pad 10", any case.
+struct NaturalNameOrder
+{
+    bool operator() (const juce::String& a, const juce::String& b) const { return a.compareNatural (b, false) < 0; }
+};
+} // namespace
+
+PresetFolders PresetFolders::standard()
+{
+    return { PresetManager::getUserPresetsFolder(), PresetManager::getFactoryPresetsFolder() };
+}
+
+juce::File PresetManager::getUserPresetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile (makerName)
+        .getChildFile (productName);
+}
+
+juce::File PresetManager::getFactoryPresetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentApplicationFile)
+        .getChildFile ("Contents")
+        .getChildFile ("Resources")
+        .getChildFile ("Presets");
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, const PresetFolders& presetFolders)
+    : parameterTree (&tree), folders (presetFolders)
+{
+    presetFile::prepareLibrary (folders.user, folders.factory);
+    parameterTree->state.addListener (this);
+
+    const auto origin = parameterTree->state.createCopy();
+    program = makeProgram (nullptr, origin, metadataFromTree (origin));
+}
+
+PresetManager::~PresetManager()
+{
+    parameterTree->state.removeListener (this);
+}
+
+void PresetManager::scanPresets()
+{
+    const auto treeType = parameterTree->state.getType().toString();
+    int skipped = 0;
+    juce::File firstSkipped;
+
+    for (const auto& file : presetFile::findLibraryFiles (folders.user))
+    {
+        auto xml = presetFile::readPresetXml (file);
+
+        if (xml == nullptr)
+        {
+            if (skipped++ == 0)
+                firstSkipped = file;
+
+            continue;
+        }
+
+        xml->setTagName (treeType);
+        addPreset (*xml, file);
+    }
+
+    if (skipped > 0)
+        juce::Logger::writeToLog ("Presets: skipped " + juce::String (skipped) + " unreadable file(s), the first "
+                                  + firstSkipped.getFullPathName());
+
+    if (presets.empty())
+        if (auto xml = program->originalState.createCopy().createXml())
+            addPreset (*xml, {});
+
+    numVisible = presets.size();
+}
+
+void PresetManager::addPreset (const juce::XmlElement& root, const juce::File& file)
+{
+    auto preset = std::make_unique<Preset> (root, file == juce::File() ? juce::String() : file.getFullPathName());
+
+    auto [counted, isNew] = nameCounts.emplace (preset->name, 1);
+
+    if (! isNew)
+    {
+        const auto number = ++counted->second;
+        auto metadata = preset->getMetadata();
+        metadata.name = preset->name + " (" + juce::String (number) + ")";
+        preset->updateMetadata (metadata);
+    }
+
+    types.insert (preset->type);
+    authors.insert (preset->author);
+
+    auto* added = presets.emplace_back (std::move (preset)).get();
+    presetsByAuthor.emplace (added->author, added);
+    presetsByType.emplace (added->type, added);
+}
+
+void PresetManager::rescan()
+{
+    program->preset = nullptr;
+    currentPreset = nullptr;
+
+    presetsByAuthor.clear();
+    presetsByType.clear();
+    filteredPresets.clear();
+    authors.clear();
+    types.clear();
+    nameCounts.clear();
+    presets.clear();
+
+    clearSelection();
+    scanPresets();
+
+    if (filter.has_value())
+        setFilter (PresetFilter (*filter));
+}
+
+void PresetManager::setFilter (const PresetFilter& newFilter)
+{
+    if (newFilter.types.empty() && newFilter.authors.empty())
+    {
+        filter.reset();
+        filteredPresets.clear();
+        numVisible = presets.size();
+        clearSelection();
+        return;
+    }
+
+    // A name equal to one already present (ignoring case) is not inserted: the first one wins.
+    std::map<juce::String, Preset*, NaturalNameOrder> byName;
+
+    for (const auto& type : newFilter.types)
+    {
+        const auto [first, last] = presetsByType.equal_range (type);
+
+        for (auto it = first; it != last; ++it)
+            byName.emplace (it->second->name, it->second);
+    }
+
+    for (const auto& author : newFilter.authors)
+    {
+        const auto [first, last] = presetsByAuthor.equal_range (author);
+
+        for (auto it = first; it != last; ++it)
+            byName.emplace (it->second->name, it->second);
+    }
+
+    filteredPresets.clear();
+    filteredPresets.reserve (byName.size());
+
+    for (const auto& entry : byName)
+        filteredPresets.push_back (entry.second);
+
+    filter = newFilter;
+    numVisible = filteredPresets.size();
+    clearSelection();
+}
+
+std::vector<Preset*> PresetManager::getVisiblePresets() const
+{
+    if (filter.has_value())
+        return filteredPresets;
+
+    std::vector<Preset*> visible;
+    visible.reserve (presets.size());
+
+    for (const auto& preset : presets)
+        visible.push_back (preset.get());
+
+    return visible;
+}
+
+Preset* PresetManager::visiblePreset (size_t index) const
+{
+    return filter.has_value() ? filteredPresets[index] : presets[index].get();
+}
+
+void PresetManager::clearSelection()
+{
+    selectedIndex.reset();
+    selection.removeProperty (indexProperty, nullptr);
+}
+
+void PresetManager::select (size_t index)
+{
+    selectedIndex = index;
+    selection.setProperty (indexProperty, static_cast<int> (index), nullptr);
+    loadPreset (visiblePreset (index));
+}
+
+void PresetManager::selectPreset (size_t index)
+{
+    if (index >= numVisible)
+        return;
+
+    select (index);
+}
+
+void PresetManager::selectNext()
+{
+    if (numVisible == 0)
+        return;
+
+    const auto next = selectedIndex.has_value() && *selectedIndex + 1 < numVisible ? *selectedIndex + 1 : 0;
+    select (next);
+}
+
+void PresetManager::selectPrevious()
+{
+    if (numVisible == 0)
+        return;
+
+    const auto previous = selectedIndex.has_value() && *selectedIndex > 0 ? *selectedIndex - 1 : numVisible - 1;
+    select (previous);
+}
+
+void PresetManager::loadPreset (Preset* preset)
+{
+    if (preset == nullptr)
+        return;
+
+    currentPreset = preset;
+    program = makeProgram (preset, juce::ValueTree::fromXml (*preset), preset->getMetadata());
+    modified = false;
+
+    {
+        // Values the parameter tree writes back while it takes the new state are the preset's own,
+        // not an edit by the user.
+        const juce::ScopedValueSetter<bool> replacing (replacingState, true);
+        parameterTree->replaceState (juce::ValueTree::fromXml (*preset));
+    }
+
+    onPresetChange (preset);
+}
+
+void PresetManager::snapshotEditedState()
+{
+    program->editedState = parameterTree->state.createCopy();
+
+    if (program->originalState.isValid())
+        modified = false;
+}
+
+void PresetManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    if (modified || replacingState)
+        return;
+
+    program->modified = true;
+    onProgramModified();
+    modified = true;
+}
+
+void PresetManager::adoptHostState (const juce::ValueTree& restoredTree)
+{
+    clearSelection();
+    currentPreset = nullptr;
+    modified = false;
+
+    const auto origin = restoredTree.createCopy();
+    program = makeProgram (nullptr, origin, metadataFromTree (origin));
+}
+
+juce::File PresetManager::writeNewPreset (const PresetMetadata& metadata, const juce::String& fileName) const
+{
+    const auto file = presetFile::newPresetFile (folders.user, fileName);
+
+    if (file == juce::File() || ! presetFile::writePresetTree (makePresetTree (metadata, parameterTree->copyState()), file))
+        return {};
+
+    return file;
+}
+
+bool PresetManager::writeProgramPreset (const PresetMetadata& metadata) const
+{
+    if (program->preset == nullptr || program->preset->filePath.isEmpty())
+        return false;
+
+    return presetFile::writePresetTree (makePresetTree (metadata, parameterTree->copyState()),
+                                        juce::File (program->preset->filePath));
+}
+
+juce::ValueTree PresetManager::makePresetTree (const PresetMetadata& metadata, const juce::ValueTree& source)
+{
+    return presetFile::makePresetTree (metadata, source);
+}
+
+PresetMetadata PresetManager::metadataFromTree (const juce::ValueTree& tree)
+{
+    return presetFile::metadataFromTree (tree);
+}
+} // namespace kestrune

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Preset.h"
+#include "PresetMetadata.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace kestrune
+{
+/** The current program: where it came from, what it is called and whether it was changed. */
+struct ProgramState
+{
+    const Preset* preset = nullptr;   // none after a host restore, at construction and after a rescan
+    juce::ValueTree originalState;
+    PresetMetadata metadata;
+    juce::ValueTree editedState;      // snapshot taken while the undo history is empty
+    bool modified = false;
+};
+
+/** A preset passes when its type is in types or its author is in authors. */
+struct PresetFilter
+{
+    std::set<juce::String> types;
+    std::set<juce::String> authors;
+};
+
+/** Where the library lives and where factory presets are copied from. */
+struct PresetFolders
+{
+    juce::File user;
+    juce::File factory;
+
+    /** The user's music folder / "Kestrune" / "Tarnowick", and "Contents/Resources/Presets"
+        of the running bundle. */
+    static PresetFolders standard();
+};
+
+/** The preset library in memory, the browser's filter and selection, and the record of the
+    current program. Message thread only; it takes no lock. */
+class PresetManager : public juce::ValueTree::Listener
+{
+public:
+    explicit PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
+                            const PresetFolders& folders = PresetFolders::standard());
+    ~PresetManager() override;
+
+    static juce::File getUserPresetsFolder();
+    static juce::File getFactoryPresetsFolder();
+
+    /** The user folder this manager reads and writes. */
+    const juce::File& getPresetsFolder() const noexcept { return folders.user; }
+
+    void scanPresets();
+    void addPreset (const juce::XmlElement& root, const juce::File& file);
+    void rescan();
+
+    void setFilter (const PresetFilter& newFilter);
+    std::vector<Preset*> getVisiblePresets() const;
+
+    void selectPreset (size_t index);
+    void clearSelection();
+    void loadPreset (Preset* preset);
+    void selectNext();
+    void selectPrevious();
+
+    void snapshotEditedState();
+
+    /** After the processor has put a restored state into the parameter tree. */
+    void adoptHostState (const juce::ValueTree& restoredTree);
+
+    /** "save new": the current sound with the metadata, in a new file named after fileName
+        (made legal and numbered). Returns the file written, or none. Does not rescan. */
+    juce::File writeNewPreset (const PresetMetadata& metadata, const juce::String& fileName) const;
+
+    /** "update": the current sound with the metadata, over the file of the program's preset.
+        Writes nothing for a program without a preset file. Does not rescan. */
+    bool writeProgramPreset (const PresetMetadata& metadata) const;
+
+    static juce::ValueTree makePresetTree (const PresetMetadata& metadata, const juce::ValueTree& source);
+    static PresetMetadata metadataFromTree (const juce::ValueTree& tree);
+
+    std::function<void (const Preset*)> onPresetChange = [] (const Preset*) {};
+    std::function<void()> onProgramModified = [] {};
+
+    juce::AudioProcessorValueTreeState* parameterTree;
+
+    std::vector<std::unique_ptr<Preset>> presets;
+    std::set<juce::String> types;
+    std::set<juce::String> authors;
+    std::map<juce::String, int> nameCounts;
+    std::multimap<juce::String, Preset*> presetsByAuthor;
+    std::multimap<juce::String, Preset*> presetsByType;
+    std::vector<Preset*> filteredPresets;
+    size_t numVisible = 0;
+    std::optional<size_t> selectedIndex;
+    Preset* currentPreset = nullptr;
+    std::unique_ptr<ProgramState> program;
+    std::optional<PresetFilter> filter;
+    juce::ValueTree selection { "selection" };
+    bool modified = false;
+
+    static inline const juce::Identifier indexProperty { "index" };
+
+    /** Any property change in the parameter tree counts as a modification of the program. */
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+private:
+    Preset* visiblePreset (size_t index) const;
+    void select (size_t index);
+
+    PresetFolders folders;
+    bool replacingState = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+} // namespace kestrune
