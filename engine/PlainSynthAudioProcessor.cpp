@@ -12,7 +12,9 @@
 
 PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterTree (*this, &undoManager, productName, createParameterLayout())
+      parameterTree (*this, &undoManager, productName, createParameterLayout()),
+      presetManager (parameterTree),
+      spaceEffects (std::make_unique<SpaceEffects>())
 {
     // The global stages, tempo, arpeggiator and preset manager join here as they land.
     synth.enableLegacyMode();
@@ -42,6 +44,8 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     synth.replaceVoices (std::move (voices));
     synth.setPolyphonyLimit (initialVoiceCount);
     synth.setVoiceStealingEnabled (true);
+
+    presetManager.scanPresets();
 }
 
 PlainSynthAudioProcessor::~PlainSynthAudioProcessor() = default;
@@ -159,6 +163,7 @@ void PlainSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
         synth.enableLegacyMode();
 
     outputStage.prepare (sampleRate);
+    spaceEffects->prepare (sampleRate);
     lfoIndicator.setSampleRate (static_cast<float> (sampleRate));
     levelFollower.prepare (sampleRate);
     arpeggiator.prepare (sampleRate);
@@ -168,8 +173,7 @@ void PlainSynthAudioProcessor::releaseResources()
 {
     keyboardState.allNotesOff (0);
     keyboardState.reset();
-
-    // The space effects clear their state here once they exist.
+    spaceEffects->clear();
 }
 
 //==============================================================================
@@ -276,7 +280,13 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 8. The plug-in emits no MIDI.
     midi.clear();
 
-    // 9. Space effects when fxon is on.
+    // 9. Space effects when fxon is on; off, they keep their state to resume from.
+    if (value (Param::fxon) > 0.0f)
+    {
+        const auto bpm = transport.hostIsPlaying ? usableTempo (publishedHostBpm.load (std::memory_order_relaxed)) : transport.internalBpm;
+        spaceEffects->processBlock (buffer, SpaceEffects::Settings::fromParameters (rawValue, bpm));
+        delaySecondsInEffect.store (spaceEffects->getDelaySeconds(), std::memory_order_relaxed);
+    }
 
     // 10. Output stage: filters, make-up and main gain.
     outputStage.process (buffer, outputSettings(), currentSampleRate.load (std::memory_order_relaxed));
@@ -381,7 +391,10 @@ void PlainSynthAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     // An unusable block changes nothing and says nothing; the shared tempo loads regardless.
     if (const auto xml = stateBlock::read (data, sizeInBytes))
+    {
         parameterTree.replaceState (stateBlock::sanitise (*xml, parameterTree));
+        presetManager.adoptHostState (parameterTree.state);
+    }
 
     loadSharedTempo();
 }

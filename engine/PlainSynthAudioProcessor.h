@@ -3,6 +3,8 @@
 #include "LevelFollower.h"
 #include "OutputStage.h"
 #include "ParameterTable.h"
+#include "SpaceEffects.h"
+#include "presets/PresetManager.h"
 #include "voice/Arpeggiator.h"
 #include "voice/LFO.h"
 #include "voice/Synthesiser.h"
@@ -64,6 +66,7 @@ public:
     // Declared before the tree that keeps a pointer to it, so it exists when the tree is built.
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterTree;
+    kestrune::PresetManager presetManager;
 
     std::array<std::atomic<float>*, Param::count> rawValue {};
     std::array<float, Param::count> lastAppliedValue {};
@@ -76,6 +79,7 @@ public:
     static constexpr int initialVoiceCount = 50;
 
     OutputStage outputStage;
+    std::unique_ptr<SpaceEffects> spaceEffects; // about 2 MB: kept off the stack of whoever owns us
     LFO lfoIndicator;
     LevelFollower levelFollower;
     Arpeggiator arpeggiator;
