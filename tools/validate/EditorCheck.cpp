@@ -106,15 +106,13 @@ CheckResult checkEditor (const CheckContext& context)
         editor->setVisible (true);
 
         juce::Random random (0xed);
-        const auto& parameters = instance->getParameters();
-        const auto count = std::min (static_cast<int> (Param::count), parameters.size());
 
         for (int change = 0; change < 1000; ++change)
         {
-            const auto row = random.nextInt (count);
+            const auto row = random.nextInt (Param::count);
 
-            if (row != Param::numvoices)
-                parameters[row]->setValueNotifyingHost (random.nextFloat());
+            if (auto* parameter = parameterAt (*instance, static_cast<Param::Index> (row)); parameter != nullptr && row != Param::numvoices)
+                parameter->setValueNotifyingHost (random.nextFloat());
 
             if (change % 20 == 0)
                 pumpMessages (5);

@@ -96,16 +96,15 @@ CheckResult checkLifecycle (const CheckContext& context)
         });
 
         juce::Random random (0x7d);
-        const auto& parameters = instance->getParameters();
         int saves = 0;
 
         while (! done)
         {
-            const auto row = random.nextInt (std::min (static_cast<int> (Param::count), parameters.size()));
+            const auto row = random.nextInt (Param::count);
 
             // Keep the voice count still: rebuilding voices is not what this exercises.
-            if (row != Param::numvoices)
-                parameters[row]->setValueNotifyingHost (random.nextFloat());
+            if (auto* parameter = parameterAt (*instance, static_cast<Param::Index> (row)); parameter != nullptr && row != Param::numvoices)
+                parameter->setValueNotifyingHost (random.nextFloat());
 
             juce::MemoryBlock state;
             instance->getStateInformation (state);

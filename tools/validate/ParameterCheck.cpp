@@ -17,6 +17,12 @@ juce::String identifierOf (juce::AudioProcessorParameter& parameter)
 
     return juce::String (parameter.getParameterIndex());
 }
+
+bool isWrappersOwn (juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (100);
+    return name == "Bypass" || name.startsWith ("MIDI CC ");
+}
 } // namespace
 
 CheckResult checkParameters (const CheckContext& context)
@@ -26,6 +32,15 @@ CheckResult checkParameters (const CheckContext& context)
 
     if (parameters.size() < Param::count)
         return CheckResult::fail (juce::String (parameters.size()) + " parameters, fewer than " + juce::String (Param::count));
+
+    // Only a wrapper's own parameters may come before ours. The LV2 host sorts parameters by
+    // their URIs, so there they are looked up by id instead of position.
+    int first = 0;
+
+    while (first < parameters.size() && isWrappersOwn (*parameters[first]))
+        ++first;
+
+    const auto byIdentifier = firstOfOurParameters (*instance) < 0 && parameterAt (*instance, Param::ps1) != nullptr;
 
     std::set<juce::String> identifiers;
 
@@ -38,7 +53,13 @@ CheckResult checkParameters (const CheckContext& context)
     for (int row = 0; row < Param::count; ++row)
     {
         const auto& entry = parameterTable[static_cast<size_t> (row)];
-        auto& parameter = *parameters[row];
+        auto* found = byIdentifier ? parameterAt (*instance, static_cast<Param::Index> (row))
+                                   : (first + row < parameters.size() ? parameters[first + row] : nullptr);
+
+        if (found == nullptr)
+            return CheckResult::fail ("no parameter " + juce::String (entry.id) + " (row " + juce::String (row) + ")");
+
+        auto& parameter = *found;
         const auto where = "parameter " + juce::String (row) + " \"" + parameter.getName (100) + "\"";
 
         if (parameter.getName (100) != entry.name)
@@ -70,7 +91,8 @@ CheckResult checkParameters (const CheckContext& context)
         }
     }
 
-    return CheckResult::pass (juce::String (Param::count) + " in table order first of " + juce::String (parameters.size())
+    const auto placing = byIdentifier ? juce::String (" found by id") : " in table order from index " + juce::String (first);
+    return CheckResult::pass (juce::String (Param::count) + placing + " of " + juce::String (parameters.size())
                               + ", unique ids, " + juce::String (roundTrips) + " text round trips");
 }
 } // namespace validate

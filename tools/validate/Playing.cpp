@@ -82,29 +82,72 @@ MidiSource chord (juce::int64 onAt, juce::int64 offAt)
     };
 }
 
-juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, Param::Index row)
+int firstOfOurParameters (juce::AudioProcessor& processor)
 {
     const auto& parameters = processor.getParameters();
 
-    if (row >= parameters.size())
-        return nullptr;
+    for (int first = 0; first + Param::count <= parameters.size(); ++first)
+    {
+        int row = 0;
 
-    auto* parameter = parameters[row];
-    return parameter->getName (100) == parameterTable[static_cast<size_t> (row)].name ? parameter : nullptr;
+        while (row < Param::count && parameters[first + row]->getName (100) == parameterTable[static_cast<size_t> (row)].name)
+            ++row;
+
+        if (row == Param::count)
+            return first;
+    }
+
+    return -1;
 }
 
-float normalisedOf (Param::Index row, float plain)
+namespace
+{
+bool isLv2 (juce::AudioProcessor& processor)
+{
+    auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&processor);
+    return hosted != nullptr && hosted->getPluginDescription().pluginFormatName == "LV2";
+}
+} // namespace
+
+juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, Param::Index row)
+{
+    if (const auto first = firstOfOurParameters (processor); first >= 0)
+        return processor.getParameters()[first + row];
+
+    // The LV2 host lists parameters sorted by URI; ours end in ":" and the id.
+    const juce::String suffix = juce::String (":") + parameterTable[static_cast<size_t> (row)].id;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID().endsWith (suffix))
+                return parameter;
+
+    return nullptr;
+}
+
+juce::NormalisableRange<float> rangeOf (juce::AudioProcessor& processor, Param::Index row)
 {
     const auto& entry = parameterTable[static_cast<size_t> (row)];
-    const juce::NormalisableRange<float> range (static_cast<float> (entry.min), static_cast<float> (entry.max),
-                                                static_cast<float> (entry.interval), entry.skew);
-    return range.convertTo0to1 (range.snapToLegalValue (plain));
+    const auto lowest = static_cast<float> (entry.min);
+    const auto highest = static_cast<float> (entry.max);
+
+    // LV2 declares only a minimum and a maximum, so its host normalises linearly.
+    if (isLv2 (processor))
+        return { lowest, highest };
+
+    return { lowest, highest, static_cast<float> (entry.interval), entry.skew };
+}
+
+float plainAt (juce::AudioProcessor& processor, Param::Index row)
+{
+    auto* parameter = parameterAt (processor, row);
+    return parameter == nullptr ? 0.0f : rangeOf (processor, row).convertFrom0to1 (parameter->getValue());
 }
 
 void setPlain (juce::AudioProcessor& processor, Param::Index row, float plain)
 {
     if (auto* parameter = parameterAt (processor, row))
-        parameter->setValueNotifyingHost (normalisedOf (row, plain));
+        parameter->setValueNotifyingHost (rangeOf (processor, row).convertTo0to1 (plain));
 }
 
 std::unique_ptr<juce::AudioProcessor> makeInstance (const ProcessorFactory& factory)

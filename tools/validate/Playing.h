@@ -33,15 +33,22 @@ void render (juce::AudioProcessor& processor, int blockSize, juce::int64 numSamp
 /** A loud chord at full velocity: notes on at onAt, off at offAt (samples from the start). */
 MidiSource chord (juce::int64 onAt, juce::int64 offAt);
 
-/** Our parameter on a table row, or null when the plug-in does not have it at that index
-    under that name (the format wrappers add theirs after ours). */
+/** Index of our first parameter: where the 57 table names follow in order. A format's wrapper
+    may add its own before (the LV2 host's bypass) or after (VST3 bypass and MIDI controllers).
+    -1 when they are not all there in order. */
+int firstOfOurParameters (juce::AudioProcessor& processor);
+
+/** Our parameter on a table row, or null when the plug-in does not show all of them in order. */
 juce::AudioProcessorParameter* parameterAt (juce::AudioProcessor& processor, Param::Index row);
 
 /** Sets a row's plain value through its normalised range, as a host's automation would. */
 void setPlain (juce::AudioProcessor& processor, Param::Index row, float plain);
 
-/** Normalised value of a plain one on a row's range. */
-float normalisedOf (Param::Index row, float plain);
+/** How the instance's host maps a row's plain values to normalised ones. */
+juce::NormalisableRange<float> rangeOf (juce::AudioProcessor& processor, Param::Index row);
+
+/** Current plain value of a row, 0 when the row is missing. */
+float plainAt (juce::AudioProcessor& processor, Param::Index row);
 
 /** Makes an instance or throws a message for the check's failure line. */
 std::unique_ptr<juce::AudioProcessor> makeInstance (const ProcessorFactory& factory);

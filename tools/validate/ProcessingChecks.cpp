@@ -39,7 +39,7 @@ CheckResult checkProcessingMatrix (const CheckContext& context)
     }
 
     if (! faults.isEmpty())
-        return CheckResult::fail (juce::String (faults.size()) + " of 42 settings: " + faults.joinIntoString ("; "));
+        return CheckResult::fail (juce::String (faults.size()) + " of 42 settings, first " + faults.joinIntoString ("; ", 0, 3));
 
     return CheckResult::pass ("6 rates x 7 block sizes, finite and within +-1");
 }
@@ -142,7 +142,7 @@ CheckResult checkAutomation (const CheckContext& context)
     }
 
     if (! faults.isEmpty())
-        return CheckResult::fail (faults.joinIntoString ("; "));
+        return CheckResult::fail (juce::String (faults.size()) + " of " + juce::String (settingsRun) + " voice counts, first " + faults.joinIntoString ("; ", 0, 3));
 
     return CheckResult::pass (juce::String (settingsRun) + " voice counts, arpeggiator and effects on, finite and within +-1");
 }

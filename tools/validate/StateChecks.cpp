@@ -9,43 +9,54 @@ namespace
 constexpr float parameterTolerance = 1.0e-6f;
 constexpr float audioTolerance = 1.0e-5f;
 
-std::vector<juce::AudioProcessorParameter*> ourParameters (juce::AudioProcessor& processor)
+std::vector<Param::Index> ourRows (juce::AudioProcessor& processor)
 {
-    std::vector<juce::AudioProcessorParameter*> found;
+    std::vector<Param::Index> found;
 
     for (int row = 0; row < Param::count; ++row)
-        if (auto* parameter = parameterAt (processor, static_cast<Param::Index> (row)))
-            found.push_back (parameter);
+        if (parameterAt (processor, static_cast<Param::Index> (row)) != nullptr)
+            found.push_back (static_cast<Param::Index> (row));
 
     return found;
 }
 
-/** Sets every one of our parameters to a random value and returns the values it took. */
-std::vector<float> randomise (juce::AudioProcessor& processor, juce::Random& random)
+/** Plain values of the rows found, in table order. */
+std::vector<float> valuesOf (juce::AudioProcessor& processor)
 {
-    std::vector<float> taken;
+    std::vector<float> values;
 
-    for (auto* parameter : ourParameters (processor))
-    {
-        parameter->setValueNotifyingHost (random.nextFloat());
-        taken.push_back (parameter->getValue());
-    }
+    for (const auto row : ourRows (processor))
+        values.push_back (plainAt (processor, row));
 
-    return taken;
+    return values;
 }
 
-/** Empty when every parameter holds its expected value, otherwise the first that does not. */
+/** Sets every one of our parameters to a random value and returns the plain values taken. */
+std::vector<float> randomise (juce::AudioProcessor& processor, juce::Random& random)
+{
+    for (const auto row : ourRows (processor))
+        parameterAt (processor, row)->setValueNotifyingHost (random.nextFloat());
+
+    return valuesOf (processor);
+}
+
+/** Empty when every parameter holds its expected plain value, otherwise the first that does not. */
 juce::String compareValues (juce::AudioProcessor& processor, const std::vector<float>& expected)
 {
-    const auto parameters = ourParameters (processor);
+    const auto rows = ourRows (processor);
 
-    if (parameters.size() != expected.size())
-        return juce::String (parameters.size()) + " parameters where " + juce::String (expected.size()) + " were saved";
+    if (rows.size() != expected.size())
+        return juce::String (rows.size()) + " parameters where " + juce::String (expected.size()) + " were saved";
 
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (std::abs (parameters[i]->getValue() - expected[i]) > parameterTolerance)
-            return parameters[i]->getName (100) + " is " + juce::String (parameters[i]->getValue(), 7) + ", saved "
-                 + juce::String (expected[i], 7);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& entry = parameterTable[static_cast<size_t> (rows[i])];
+        const auto actual = plainAt (processor, rows[i]);
+
+        // Within a millionth of the parameter's span.
+        if (std::abs (actual - expected[i]) > parameterTolerance * static_cast<float> (entry.max - entry.min))
+            return juce::String (entry.id) + " is " + juce::String (actual, 7) + ", saved " + juce::String (expected[i], 7);
+    }
 
     return {};
 }
@@ -62,16 +73,6 @@ void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-std::vector<float> valuesOf (juce::AudioProcessor& processor)
-{
-    std::vector<float> values;
-
-    for (auto* parameter : ourParameters (processor))
-        values.push_back (parameter->getValue());
-
-    return values;
-}
-
 juce::String formatName (juce::AudioProcessor& processor)
 {
     if (auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&processor))
@@ -86,7 +87,7 @@ CheckResult checkState (const CheckContext& context)
     juce::Random random (0x57a7e);
     const auto first = makeInstance (context.create);
 
-    if (ourParameters (*first).empty())
+    if (ourRows (*first).empty())
         return CheckResult::fail ("none of the parameters found to randomise");
 
     const auto saved = randomise (*first, random);
