@@ -1,0 +1,106 @@
+// Loads a built plug-in as a host would and puts it through the checks a host relies on.
+#include "PluginLoader.h"
+#include "Suite.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+constexpr auto usage = "usage: tarnowick-validate PLUGIN.vst3|PLUGIN.lv2 [--other PATH] [--check NAME] [--quick]\n"
+                       "checks: load processing variable-blocks automation denormals silence state\n"
+                       "        state-across-formats parameters buses lifecycle editor\n"
+                       "--quick shortens the loops: 10 loads, shorter renders, 4 voice counts, 6 s of tail,\n"
+                       "        200 variable blocks and 1000 threaded process calls";
+
+/** An empty home for the run: an installed copy under ~/.lv2 with the same URI would
+    otherwise shadow the bundle under test, and the plug-in's own files stay out of the user's. */
+juce::File isolatedHome()
+{
+    char pattern[] = "/tmp/tarnowick-validate-XXXXXX";
+
+    if (mkdtemp (pattern) == nullptr)
+        return {};
+
+    setenv ("HOME", pattern, 1);
+    return juce::File (pattern);
+}
+
+/** A display without a window manager lacks the window-manager atoms; the framework looks
+    them up only if they exist and then passes None to the server, which ends the process.
+    Interning them first lets an editor open on a bare virtual display as on a desktop. The
+    connection stays open: a server resets, forgetting the atoms, when its last client leaves. */
+Display* internWindowManagerAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return nullptr;
+
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                              "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+                              "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL" })
+        XInternAtom (display, name, False);
+
+    XSync (display, False);
+    return display;
+}
+
+validate::ProcessorFactory factoryFor (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    const auto bundle = validate::bundleOf (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+
+    return [bundle] (juce::String& error) -> std::unique_ptr<juce::AudioProcessor>
+    {
+        return hosting::loadPlugin (bundle, 48000.0, 512, error);
+    };
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+    validate::Options options;
+
+    if (const auto error = validate::parseOptions (arguments, options); error.isNotEmpty())
+    {
+        std::cerr << "tarnowick-validate: " << error << '\n' << usage << std::endl;
+        return 2;
+    }
+
+    const auto home = isolatedHome();
+    const auto displayAvailable = std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0;
+
+    auto* atomsDisplay = displayAvailable ? internWindowManagerAtoms() : nullptr;
+    int failed = 1;
+
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+
+        validate::CheckContext context;
+        context.create = factoryFor (options.pluginPath);
+        context.createOther = factoryFor (options.otherPath);
+        context.quick = options.quick;
+        context.displayAvailable = displayAvailable;
+
+        failed = validate::runSuite (validate::allChecks(), context, options.onlyCheck, std::cout).failed;
+    }
+
+    if (atomsDisplay != nullptr)
+        XCloseDisplay (atomsDisplay);
+
+    if (home != juce::File())
+        home.deleteRecursively();
+
+    return failed == 0 ? 0 : 1;
+}
