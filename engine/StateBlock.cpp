@@ -99,7 +99,7 @@ juce::ValueTree sanitise (const juce::XmlElement& xml, juce::AudioProcessorValue
         const auto& range = parameter->getNormalisableRange();
         double stored = 0.0;
         const auto usable = parsePlainNumber (child.getProperty (valueAttribute).toString(), stored);
-        const auto value = usable ? range.snapToLegalValue (static_cast<float> (juce::jlimit<double> (range.start, range.end, stored)))
+        const auto value = usable ? static_cast<float> (juce::jlimit<double> (range.start, range.end, stored))
                                   : parameter->convertFrom0to1 (parameter->getValue());
 
         if (! usable || static_cast<double> (value) != stored)

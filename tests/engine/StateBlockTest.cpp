@@ -91,6 +91,11 @@ TEST (StateBlock, RoundTripsEveryParameterAndResavesIdentically)
         EXPECT_NEAR (restored[i], expected[i], 1e-6f) << parameterTable[i].id;
 
     EXPECT_EQ (saved (target), block);
+
+    // and into the instance it came from, after every value has moved away
+    randomise (source, random);
+    restore (source, block);
+    EXPECT_EQ (values (source), expected);
 }
 
 TEST (StateBlock, AnyRootNameIsAccepted)

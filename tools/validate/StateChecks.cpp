@@ -2,6 +2,8 @@
 #include "OwnState.h"
 #include "Playing.h"
 
+#include <limits>
+
 namespace validate
 {
 namespace
@@ -31,31 +33,67 @@ std::vector<float> valuesOf (juce::AudioProcessor& processor)
     return values;
 }
 
-/** Sets every one of our parameters to a random value and returns the plain values taken. */
+/** Plain values of the 57 rows as the plug-in itself holds them: read from its own state block,
+    so a format's host-side parameter cache (refreshed on its own schedule) does not blur it.
+    NaN marks a row missing from the block. */
+std::vector<float> valuesInState (juce::AudioProcessor& processor)
+{
+    std::vector<float> values (parameterTable.size(), std::numeric_limits<float>::quiet_NaN());
+    const auto block = ownState (processor);
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize())))
+        for (size_t row = 0; row < parameterTable.size(); ++row)
+            for (auto* entry : xml->getChildWithTagNameIterator ("PARAM"))
+                if (entry->getStringAttribute ("id") == parameterTable[row].id)
+                    values[row] = static_cast<float> (entry->getDoubleAttribute ("value"));
+
+    return values;
+}
+
+/** Runs a few blocks: some formats report restored values to the host only from the audio
+    callback, as a real host would see them. */
+void settle (juce::AudioProcessor& processor)
+{
+    SampleScan scan;
+    processor.prepareToPlay (48000.0, 512);
+    render (processor, 512, 2048, {}, scan, nullptr);
+    processor.releaseResources();
+    pumpMessages (20);
+}
+
+/** Sets every one of our parameters to a random legal value (on a step, for stepped ones,
+    which a format may snap on restore) and returns the plain values taken. */
 std::vector<float> randomise (juce::AudioProcessor& processor, juce::Random& random)
 {
     for (const auto row : ourRows (processor))
-        parameterAt (processor, row)->setValueNotifyingHost (random.nextFloat());
+    {
+        auto* parameter = parameterAt (processor, row);
+        auto value = random.nextFloat();
 
+        if (const auto steps = parameter->getNumSteps(); steps > 1 && steps < juce::AudioProcessor::getDefaultNumParameterSteps())
+            value = std::round (value * static_cast<float> (steps - 1)) / static_cast<float> (steps - 1);
+
+        parameter->setValueNotifyingHost (value);
+    }
+
+    settle (processor); // some formats deliver parameter changes only from the audio callback
     return valuesOf (processor);
 }
 
-/** Empty when every parameter holds its expected plain value, otherwise the first that does not. */
+
+/** Empty when every parameter the plug-in holds has its expected plain value, otherwise the
+    first that does not. */
 juce::String compareValues (juce::AudioProcessor& processor, const std::vector<float>& expected)
 {
-    const auto rows = ourRows (processor);
+    const auto actual = valuesInState (processor);
 
-    if (rows.size() != expected.size())
-        return juce::String (rows.size()) + " parameters where " + juce::String (expected.size()) + " were saved";
-
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t row = 0; row < parameterTable.size(); ++row)
     {
-        const auto& entry = parameterTable[static_cast<size_t> (rows[i])];
-        const auto actual = plainAt (processor, rows[i]);
+        const auto& entry = parameterTable[row];
 
         // Within a millionth of the parameter's span.
-        if (std::abs (actual - expected[i]) > parameterTolerance * static_cast<float> (entry.max - entry.min))
-            return juce::String (entry.id) + " is " + juce::String (actual, 7) + ", saved " + juce::String (expected[i], 7);
+        if (! (std::abs (actual[row] - expected[row]) <= parameterTolerance * static_cast<float> (entry.max - entry.min)))
+            return juce::String (entry.id) + " is " + juce::String (actual[row], 7) + ", saved " + juce::String (expected[row], 7);
     }
 
     return {};
@@ -90,7 +128,8 @@ CheckResult checkState (const CheckContext& context)
     if (ourRows (*first).empty())
         return CheckResult::fail ("none of the parameters found to randomise");
 
-    const auto saved = randomise (*first, random);
+    randomise (*first, random);
+    const auto saved = valuesInState (*first);
     const auto block = save (*first);
 
     if (block.isEmpty())
@@ -99,6 +138,7 @@ CheckResult checkState (const CheckContext& context)
     // Into the same instance, after moving every parameter away from the saved values.
     randomise (*first, random);
     restore (*first, block);
+    settle (*first);
 
     if (const auto mismatch = compareValues (*first, saved); mismatch.isNotEmpty())
         return CheckResult::fail ("restored into the same instance: " + mismatch);
@@ -109,6 +149,7 @@ CheckResult checkState (const CheckContext& context)
     // Into a new instance.
     const auto second = makeInstance (context.create);
     restore (*second, block);
+    settle (*second);
 
     if (const auto mismatch = compareValues (*second, saved); mismatch.isNotEmpty())
         return CheckResult::fail ("restored into a new instance: " + mismatch);
@@ -134,9 +175,13 @@ CheckResult checkStateAcrossFormats (const CheckContext& context)
     juce::Random random (0xc055);
     randomise (*source, random);
 
-    // Noise and the random LFO wave are the only sources that differ from run to run.
+    // Noise, the random LFO wave, the arpeggiator's random order and velocities and the space
+    // effects (their delay modulation runs on random waves) differ from run to run.
     setPlain (*source, Param::ss1, 0.0f);
+    setPlain (*source, Param::fxon, 0.0f);
     setPlain (*source, Param::lfowave, static_cast<float> (random.nextInt (4)) * 0.25f);
+    setPlain (*source, Param::arpmode, static_cast<float> (random.nextInt (4)));
+    setPlain (*source, Param::arpVelo, static_cast<float> (random.nextInt (4)));
 
     // Keep it audible, so the comparison means something.
     setPlain (*source, Param::volume1, 0.8f);
@@ -152,8 +197,10 @@ CheckResult checkStateAcrossFormats (const CheckContext& context)
         return CheckResult::fail ("cannot wrap the block in a " + formatName (*target) + " state");
 
     const auto direction = formatName (*source) + " state into " + formatName (*target);
+    settle (*target);
+    settle (*source); // the same history on both sides
 
-    if (const auto mismatch = compareValues (*target, valuesOf (*source)); mismatch.isNotEmpty())
+    if (const auto mismatch = compareValues (*target, valuesInState (*source)); mismatch.isNotEmpty())
         return CheckResult::fail (direction + ": " + mismatch);
 
     constexpr double sampleRate = 48000.0;
