@@ -1,38 +1,10 @@
 // Cost of rendering held notes through the processor at 48 kHz in blocks of 512, beside a
 // reference: the framework's MPE synthesiser with a bare sine voice playing the same notes.
-// Counters: "x_realtime" is seconds of audio rendered per second of CPU; "cpu_per_audio_s" its inverse.
-#include "engine/PlainSynthAudioProcessor.h"
-
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-void setParameter (PlainSynthAudioProcessor& processor, Param::Index index, float plainValue)
-{
-    auto* parameter = processor.getParameters()[index];
-    parameter->setValueNotifyingHost (static_cast<juce::RangedAudioParameter*> (parameter)->convertTo0to1 (plainValue));
-}
-
-juce::MidiBuffer chord (int numNotes)
-{
-    juce::MidiBuffer midi;
-
-    for (int i = 0; i < numNotes; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, 0.8f), 0);
-
-    return midi;
-}
-
-void addCounters (benchmark::State& state)
-{
-    const auto audioSecondsPerIteration = blockSize / sampleRate;
-    state.counters["x_realtime"] = benchmark::Counter (audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["cpu_per_audio_s"] = benchmark::Counter (audioSecondsPerIteration,
-                                                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+using namespace bench;
 
 /** Arguments: held notes, oversampling (0/1), 2B filter (0 off, 1 type 4). */
 void renderVoices (benchmark::State& state)
@@ -61,7 +33,7 @@ void renderVoices (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    addCounters (state);
+    addRealTimeCounters (state);
 }
 
 class SineVoice : public juce::MPESynthesiserVoice
@@ -111,7 +83,7 @@ void referenceSineSynth (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    addCounters (state);
+    addRealTimeCounters (state);
 }
 } // namespace
 
