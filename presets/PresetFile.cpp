@@ -1,5 +1,7 @@
 #include "PresetFile.h"
 
+#include "FactoryPresets.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -45,7 +47,7 @@ juce::Array<juce::File> findLibraryFiles (const juce::File& folder)
     return files;
 }
 
-void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFolder)
+void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFolder, bool embeddedFallback)
 {
     if (! userFolder.isDirectory())
     {
@@ -58,11 +60,18 @@ void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFold
         }
     }
 
-    if (holdsAnyPresetFile (userFolder) || ! factoryFolder.isDirectory())
+    if (holdsAnyPresetFile (userFolder))
         return;
 
-    if (! factoryFolder.copyDirectoryTo (userFolder))
-        logFailure ("factory presets not fully copied from " + factoryFolder.getFullPathName() + " to", userFolder);
+    if (factoryFolder.isDirectory())
+    {
+        if (! factoryFolder.copyDirectoryTo (userFolder))
+            logFailure ("factory presets not fully copied from " + factoryFolder.getFullPathName() + " to", userFolder);
+    }
+    else if (embeddedFallback)
+    {
+        factoryPresets::writeAll (userFolder);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)

@@ -25,8 +25,9 @@ inline constexpr const char* initName = "[init]";
 juce::Array<juce::File> findLibraryFiles (const juce::File& folder);
 
 /** Creates the user folder if needed and, when it holds no preset file, copies the factory
-    folder (with its subfolders) into it. Failures are logged and otherwise ignored. */
-void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFolder);
+    folder (with its subfolders) into it; without a factory folder, and with embeddedFallback,
+    writes the factory presets built into the binary. Failures are logged and otherwise ignored. */
+void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFolder, bool embeddedFallback = false);
 
 /** Reads a file's XML; nullptr when it is not a readable regular file or not XML. */
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);

@@ -1,5 +1,7 @@
 #include "PresetManager.h"
 
+#include "engine/StateBlock.h"
+
 #include "PresetFile.h"
 #include "engine/ProductInfo.h"
 
@@ -25,7 +27,8 @@ struct NaturalNameOrder
 
 PresetFolders PresetFolders::standard()
 {
-    return { PresetManager::getUserPresetsFolder(), PresetManager::getFactoryPresetsFolder() };
+    const auto factory = PresetManager::getFactoryPresetsFolder();
+    return { PresetManager::getUserPresetsFolder(), factory, ! factory.isDirectory() };
 }
 
 juce::File PresetManager::getUserPresetsFolder()
@@ -46,7 +49,7 @@ juce::File PresetManager::getFactoryPresetsFolder()
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, const PresetFolders& presetFolders)
     : parameterTree (&tree), folders (presetFolders)
 {
-    presetFile::prepareLibrary (folders.user, folders.factory);
+    presetFile::prepareLibrary (folders.user, folders.factory, folders.embeddedFactory);
     parameterTree->state.addListener (this);
 
     const auto origin = parameterTree->state.createCopy();
@@ -245,7 +248,8 @@ void PresetManager::loadPreset (Preset* preset)
         // Values the parameter tree writes back while it takes the new state are the preset's own,
         // not an edit by the user.
         const juce::ScopedValueSetter<bool> replacing (replacingState, true);
-        parameterTree->replaceState (juce::ValueTree::fromXml (*preset));
+        // Preset files are outside input: values are made usable as a host state's would be.
+        parameterTree->replaceState (stateBlock::sanitise (*preset, *parameterTree));
     }
 
     onPresetChange (preset);

@@ -36,9 +36,11 @@ struct PresetFolders
 {
     juce::File user;
     juce::File factory;
+    bool embeddedFactory = false; // seed from the presets built into the binary when factory is missing
 
     /** The user's music folder / "Kestrune" / "Tarnowick", and "Contents/Resources/Presets"
-        of the running bundle. */
+        of the running bundle; where the bundle has none (every Linux format), the presets
+        built into the binary. */
     static PresetFolders standard();
 };
 

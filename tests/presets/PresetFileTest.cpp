@@ -1,6 +1,7 @@
 // Preset files: metadata reading, the preset tree, writing, file naming and folder seeding.
 #include "PresetTestSupport.h"
 
+#include "presets/FactoryPresets.h"
 #include "presets/PresetFile.h"
 #include "support/LogCapture.h"
 
@@ -284,6 +285,26 @@ TEST (PresetFileLibrary, SeedsAnEmptyOrMissingFolderFromTheFactoryWithSubfolders
 
     EXPECT_EQ (nameOnDisk (folder.user().getChildFile ("One.xml")), "One");
     EXPECT_EQ (nameOnDisk (folder.user().getChildFile ("Extra/Two.xml")), "Two");
+}
+
+TEST (PresetFileLibrary, WithoutAFactoryFolderSeedsTheBuiltInLibraryOnlyWhenAsked)
+{
+    PresetTestFolder folder;
+    folder.factory().deleteRecursively();
+
+    presetFile::prepareLibrary (folder.user(), folder.factory());
+    EXPECT_EQ (presetFile::findLibraryFiles (folder.user()).size(), 0);
+
+    presetFile::prepareLibrary (folder.user(), folder.factory(), true);
+    const auto& builtIn = factoryPresets::embedded();
+    ASSERT_EQ (static_cast<size_t> (presetFile::findLibraryFiles (folder.user()).size()), builtIn.size());
+
+    for (const auto& file : builtIn)
+    {
+        juce::MemoryBlock written;
+        ASSERT_TRUE (folder.user().getChildFile (file.fileName).loadFileAsData (written)) << file.fileName;
+        EXPECT_EQ (written, juce::MemoryBlock (file.data, file.size)) << file.fileName;
+    }
 }
 
 TEST (PresetFileLibrary, SeedsAFolderWithoutPresetFilesAndReplacesSameNamedFiles)

@@ -1,5 +1,8 @@
 // Runs the built tarnowick-render as a user would and checks its exit codes and messages.
 #include "RenderTestFolder.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetManager.h"
 #include "support/LogCapture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -151,4 +154,49 @@ TEST (RenderCommand, RendersHeadlessAndPrintsLengthAndLevelsUnlessQuiet)
     EXPECT_EQ (quiet.exitCode, 0u);
     EXPECT_TRUE (quiet.output.isEmpty()) << quiet.output;
     EXPECT_EQ (folder.fileNames(), juce::StringArray ("demo.wav"));
+}
+
+TEST (RenderCommand, ListsTheFactoryLibraryItSeedsOnFirstRun)
+{
+    const auto library = kestrune::PresetManager::getUserPresetsFolder();
+    library.deleteRecursively(); // a machine that never ran the instrument
+
+    const auto run = runRenderer ({ "--list-presets" }, juce::ChildProcess::wantStdOut);
+    ASSERT_EQ (run.exitCode, 0u);
+
+    const auto lines = linesOf (run.output);
+    EXPECT_EQ (static_cast<size_t> (lines.size()), kestrune::factoryPresets::embedded().size());
+    EXPECT_EQ (library.getNumberOfChildFiles (juce::File::findFiles, "*.xml"), lines.size());
+
+    for (const auto& line : lines)
+        EXPECT_EQ (juce::StringArray::fromTokens (line, "\t", {}).size(), 3) << line;
+
+    const auto extra = runRenderer ({ "--list-presets", "out.wav" }, juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (extra.exitCode, 2u);
+    EXPECT_TRUE (extra.output.contains ("--list-presets takes no file names"));
+}
+
+TEST (RenderCommand, PresetByNameComesFromTheLibrary)
+{
+    const RenderTestFolder folder;
+    const auto library = kestrune::PresetManager::getUserPresetsFolder();
+    library.deleteRecursively();
+    ASSERT_TRUE (library.createDirectory());
+
+    // One preset of our own: the library is then not seeded, and the name is unique.
+    juce::ValueTree state ("Tarnowick");
+    juce::ValueTree param ("PARAM");
+    param.setProperty ("id", "volume2", nullptr).setProperty ("value", -60.0, nullptr);
+    state.appendChild (param, nullptr);
+    ASSERT_TRUE (kestrune::presetFile::writePresetTree (
+        kestrune::presetFile::makePresetTree ({ "Dusk Pad", "Ilse Varga", "Pad", "quiet" }, state), library.getChildFile ("dusk.xml")));
+
+    const auto out = folder.file ("dusk.wav").getFullPathName();
+    const auto run = runRenderer ({ "--preset", "dusk pad", "--demo", "--quiet", out }, juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (juce::File (out).existsAsFile());
+
+    const auto missing = runRenderer ({ "--preset", "No Such Pad", "--demo", out + "2" }, juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (missing.exitCode, 1u);
+    EXPECT_TRUE (missing.output.contains ("cannot find preset No Such Pad")) << missing.output;
 }

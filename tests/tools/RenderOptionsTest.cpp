@@ -84,6 +84,7 @@ TEST (RenderOptions, AcceptsGoodArgumentLists)
           [] (const RenderOptions& o)
           {
               EXPECT_EQ (o.presetFile, here ("p.xml"));
+              EXPECT_EQ (o.presetName, "p.xml");
               ASSERT_EQ (o.settings.size(), 3);
               EXPECT_EQ (o.settings[0].id, "volume2");
               EXPECT_EQ (o.settings[0].value, -4.0);

@@ -10,6 +10,12 @@
 
 namespace
 {
+void usePreset (RenderOptions& options, const juce::File& file)
+{
+    options.presetFile = file;
+    options.presetName = file.getFullPathName();
+}
+
 constexpr double demoSeconds = 15.75;
 
 RenderOptions demoOptions (const RenderTestFolder& folder, const juce::String& outputName = "out.wav")
@@ -117,7 +123,7 @@ TEST (RenderToFile, PresetThenSettingsReachTheProcessorThatRenders)
     writePreset (folder.file ("pad.xml"), { { "volume2", "-10" }, { "attack1", "1.5" }, { "fxon", "1" } });
 
     auto options = demoOptions (folder);
-    options.presetFile = folder.file ("pad.xml");
+    usePreset (options, folder.file ("pad.xml"));
     options.settings.add ({ "volume2", 2.0 });
     options.settings.add ({ "oscfix", -0.005 }); // exactly the lower limit
     options.settings.add ({ "nfhertz", 8000.0 }); // exactly the upper limit
@@ -216,17 +222,17 @@ TEST (RenderToFile, UnreadableInputsFailWithoutWritingAnything)
               o.demo = false;
               o.inputFile = f.file ("gone.mid");
           }, "cannot find input file" },
-        { "missing preset", [] (RenderOptions& o, const RenderTestFolder& f) { o.presetFile = f.file ("gone.xml"); },
+        { "missing preset", [] (RenderOptions& o, const RenderTestFolder& f) { usePreset (o, f.file ("gone.xml")); },
           "cannot find preset" },
         { "preset not XML", [] (RenderOptions& o, const RenderTestFolder& f)
           {
               f.file ("bad.xml").replaceWithText ("volume2 = -4");
-              o.presetFile = f.file ("bad.xml");
+              usePreset (o, f.file ("bad.xml"));
           }, "is not an XML file" },
         { "preset without PARAM", [] (RenderOptions& o, const RenderTestFolder& f)
           {
               f.file ("other.xml").replaceWithText ("<Song><Track name=\"pad\"/></Song>");
-              o.presetFile = f.file ("other.xml");
+              usePreset (o, f.file ("other.xml"));
           }, "holds no PARAM entries" },
         { "missing state", [] (RenderOptions& o, const RenderTestFolder& f) { o.stateFile = f.file ("gone.bin"); },
           "cannot find state file" },

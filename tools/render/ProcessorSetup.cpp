@@ -1,5 +1,8 @@
 #include "ProcessorSetup.h"
 
+#include "engine/PlainSynthAudioProcessor.h"
+#include "presets/PresetFile.h"
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -37,27 +40,68 @@ juce::String describeRange (const juce::NormalisableRange<float>& range)
 }
 } // namespace
 
-bool loadPresetFile (juce::AudioProcessorValueTreeState& parameters, const juce::File& file, juce::String& error)
+bool loadPreset (PlainSynthAudioProcessor& processor, const juce::String& argument, const juce::File& file, juce::String& error)
 {
-    if (! checkReadableFile (file, "preset", error))
-        return false;
+    auto& manager = processor.presetManager;
 
-    const auto xml = juce::parseXML (file);
-
-    if (xml == nullptr)
+    if (file.existsAsFile())
     {
-        error = "preset " + file.getFullPathName() + " is not an XML file";
+        const auto xml = kestrune::presetFile::readPresetXml (file);
+
+        if (xml == nullptr)
+        {
+            error = "preset " + file.getFullPathName() + " is not an XML file";
+            return false;
+        }
+
+        if (xml->getChildByName ("PARAM") == nullptr)
+        {
+            error = "preset " + file.getFullPathName() + " holds no PARAM entries";
+            return false;
+        }
+
+        for (auto* preset : manager.getVisiblePresets())
+        {
+            if (juce::File (preset->filePath) == file)
+            {
+                manager.loadPreset (preset);
+                return true;
+            }
+        }
+
+        kestrune::Preset outside (*xml, file.getFullPathName());
+        manager.loadPreset (&outside);
+        manager.adoptHostState (processor.parameterTree.state); // forget the temporary preset
+        return true;
+    }
+
+    if (file.isDirectory())
+    {
+        error = "preset " + file.getFullPathName() + " is a folder";
         return false;
     }
 
-    if (xml->getChildByName ("PARAM") == nullptr)
+    for (auto* preset : manager.getVisiblePresets())
     {
-        error = "preset " + file.getFullPathName() + " holds no PARAM entries";
-        return false;
+        if (preset->name.equalsIgnoreCase (argument))
+        {
+            manager.loadPreset (preset);
+            return true;
+        }
     }
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    return true;
+    error = "cannot find preset " + argument + " (neither a file nor a preset name; see --list-presets)";
+    return false;
+}
+
+juce::StringArray listPresets (PlainSynthAudioProcessor& processor)
+{
+    juce::StringArray lines;
+
+    for (const auto* preset : processor.presetManager.getVisiblePresets())
+        lines.add (preset->name + "\t" + preset->type + "\t" + preset->author);
+
+    return lines;
 }
 
 bool loadStateFile (juce::AudioProcessor& processor, const juce::File& file, juce::String& error)

@@ -4,11 +4,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Loads a preset file into a parameter tree: an XML root holding PARAM children with id and
-    value attributes, the tree's own format. Parameters the file does not name keep their
-    values. Returns false with a one-line error when the file is missing, not XML or holds no
-    PARAM entries. */
-bool loadPresetFile (juce::AudioProcessorValueTreeState& parameters, const juce::File& file, juce::String& error);
+class PlainSynthAudioProcessor;
+
+/** Loads a preset through the processor's preset manager, as the browser would: argument is a
+    preset file (its path resolved to file) or the name of a preset in the library, letter case
+    ignored. A file from outside the library is loaded like a restored state, so the library
+    stays as it is. Returns false with a one-line error when neither is found, or the file is
+    not XML or holds no PARAM entries. */
+bool loadPreset (PlainSynthAudioProcessor& processor, const juce::String& argument, const juce::File& file, juce::String& error);
+
+/** One line per library preset: name, type and author, tab-separated, in library order. */
+juce::StringArray listPresets (PlainSynthAudioProcessor& processor);
 
 /** Hands the bytes of a file to setStateInformation, as a host restoring a session would.
     Returns false only when the file cannot be read; what the processor makes of the bytes

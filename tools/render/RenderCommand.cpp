@@ -98,7 +98,7 @@ RenderResult renderToFile (const RenderOptions& options,
     if (! loadScore (options, score, error))
         return failure (renderExit::failed, error);
 
-    if (options.presetFile != juce::File() && ! loadPresetFile (processor.parameterTree, options.presetFile, error))
+    if (options.presetName.isNotEmpty() && ! loadPreset (processor, options.presetName, options.presetFile, error))
         return failure (renderExit::failed, error);
 
     if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
@@ -153,6 +153,16 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
     }
 
     PlainSynthAudioProcessor processor;
+
+    if (options.listPresets)
+    {
+        for (const auto& line : listPresets (processor))
+            out << line << '\n';
+
+        out << std::flush;
+        return renderExit::ok;
+    }
+
     std::optional<TerminalProgressBar> progressBar;
     OfflineRenderer::ProgressCallback progress;
 

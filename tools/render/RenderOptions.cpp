@@ -117,6 +117,7 @@ bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOpti
     if (option == "--force")  return flag (options.overwrite);
     if (option == "--quiet")  return flag (options.quiet);
     if (option == "--demo")   return flag (options.demo);
+    if (option == "--list-presets") return flag (options.listPresets);
 
     juce::String value;
 
@@ -141,6 +142,10 @@ bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOpti
         }
 
         (option == "--preset" ? options.presetFile : options.stateFile) = fileFromArgument (value);
+
+        if (option == "--preset")
+            options.presetName = value;
+
         return true;
     }
 
@@ -323,6 +328,17 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments, juce::Stri
         return {};
     }
 
+    if (options.listPresets)
+    {
+        if (! positional.isEmpty())
+        {
+            error = "--list-presets takes no file names";
+            return {};
+        }
+
+        return options;
+    }
+
     if (! placeFiles (positional, options, error))
         return {};
 
@@ -332,12 +348,14 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments, juce::Stri
 juce::String renderUsage()
 {
     return "Usage: tarnowick-render [options] (INPUT.mid | --demo) OUTPUT.wav\n"
+           "       tarnowick-render --list-presets\n"
            "\n"
            "Plays a standard MIDI file (all tracks, tempo map honoured) through the Tarnowick\n"
            "instrument and writes a stereo WAV file, then prints peak and RMS levels.\n"
            "\n"
            "Options:\n"
-           "  --preset FILE.xml   load a preset (root element with PARAM id=\"..\" value=\"..\" children)\n"
+           "  --preset PRESET     load a preset: a preset file, or the name of a preset in the\n"
+           "                      library (see --list-presets)\n"
            "  --state FILE        load a host state block, as a host would\n"
            "                      (--preset and --state are mutually exclusive)\n"
            "  --set ID=VALUE      set a parameter to a plain value, after --preset/--state;\n"
@@ -349,6 +367,7 @@ juce::String renderUsage()
            "  --force             overwrite OUTPUT.wav if it exists\n"
            "  --quiet             print nothing but errors (no progress bar, no summary)\n"
            "  --demo              play a built-in chord progression instead of INPUT.mid\n"
+           "  --list-presets      list the preset library (name, type, author) and exit\n"
            "  --help              show this text\n"
            "\n"
            "A progress bar appears on stderr when it is a terminal and the render is longer\n"

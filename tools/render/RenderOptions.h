@@ -22,7 +22,9 @@ struct RenderOptions
 {
     bool showHelp = false;
 
-    juce::File presetFile;   // --preset, or none
+    juce::File presetFile;   // --preset as a file, or none
+    juce::String presetName; // --preset as given: a file, or a preset name of the library
+    bool listPresets = false;
     juce::File stateFile;    // --state, or none
     juce::Array<ParameterSetting> settings;
 
