@@ -31,13 +31,6 @@ void setUpJumpingArpeggio (ProcessorHarness& harness)
     harness.set (Param::sustain1, 1.0f);
 }
 
-juce::MidiBuffer keyDown (int note)
-{
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
-    return midi;
-}
-
 struct TempoFile : ::testing::Test
 {
     void SetUp() override { sharedTempo::file().getParentDirectory().createDirectory(); }
@@ -51,7 +44,7 @@ TEST (ProcessorStages, ArpeggiatedKeySoundsAtOnceAndThenOnTheSteps)
     setUpJumpingArpeggio (harness);
 
     // The key reaches the voices at the block start, before the arpeggiator takes the MIDI.
-    const auto first = harness.render (keyDown (60), 500);
+    const auto first = harness.render (ProcessorHarness::noteOn (60), 500);
     EXPECT_GT (measure::peak (first), 0.0f);
     EXPECT_EQ (soundingNotes (harness.processor()), std::set<int> { 60 });
 
@@ -78,7 +71,7 @@ TEST_F (TempoFile, UnusableSharedTempiStillGiveTheClockAFiniteStep)
         // The clock runs: the transposed second step arrives within two steps at that tempo.
         setUpJumpingArpeggio (harness);
         const auto stepSamples = static_cast<int> (std::ceil (48000.0 * 60.0 / (usable * 4.0) * 2.0));
-        const auto audio = harness.render (keyDown (60), 2 * stepSamples + 1000);
+        const auto audio = harness.render (ProcessorHarness::noteOn (60), 2 * stepSamples + 1000);
         EXPECT_TRUE (measure::allFinite (audio));
         EXPECT_EQ (soundingNotes (harness.processor()).count (72), 1u) << "file holding '" << text << "'";
     }

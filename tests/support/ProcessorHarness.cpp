@@ -38,3 +38,10 @@ juce::AudioBuffer<float> ProcessorHarness::render (const juce::MidiBuffer& midi,
 
     return output;
 }
+
+juce::MidiBuffer ProcessorHarness::noteOn (int note, float velocity)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), 0);
+    return midi;
+}

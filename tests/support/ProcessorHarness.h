@@ -16,6 +16,9 @@ public:
     void set (Param::Index index, float plainValue);
     float get (Param::Index index) const;
 
+    /** A block's MIDI holding one note-on at its start. */
+    static juce::MidiBuffer noteOn (int note, float velocity = 1.0f);
+
     /** Renders numSamples in blocks of the prepared size; event times in midi are absolute samples. */
     juce::AudioBuffer<float> render (const juce::MidiBuffer& midi, int numSamples);
 

@@ -10,9 +10,7 @@ namespace
 {
 juce::MidiBuffer heldNote (int note, float velocity = 1.0f)
 {
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), 0);
-    return midi;
+    return ProcessorHarness::noteOn (note, velocity);
 }
 
 /** Mode 1, Width 0, Mod Mix 0: the oscillator should give the carrier sine. */
