@@ -17,6 +17,15 @@
 
 using namespace kestrune;
 
+namespace juce
+{
+// Failure messages name the preset file rather than the bytes of a File object.
+inline void PrintTo (const File& file, std::ostream* out)
+{
+    *out << file.getFileName();
+}
+} // namespace juce
+
 namespace
 {
 const juce::File factoryFolder { TARNOWICK_FACTORY_PRESET_DIR };
