@@ -42,6 +42,8 @@ void OutputStage::prepare (double sampleRate)
         smoother->reset (static_cast<int> (std::floor (0.05 * rate)));
         smoother->setCurrentAndTargetValue (smoother->getTargetValue());
     }
+
+    glidesStarted = false;
 }
 
 float OutputStage::mainGain (float decibels) noexcept
@@ -51,8 +53,17 @@ float OutputStage::mainGain (float decibels) noexcept
 
 void OutputStage::process (juce::AudioBuffer<float>& buffer, const Settings& settings, double designRate) noexcept
 {
-    notchFrequency.setTargetValue (settings.notchFrequency);
-    highPassFrequency.setTargetValue (settings.highPassFrequency);
+    if (glidesStarted)
+    {
+        notchFrequency.setTargetValue (settings.notchFrequency);
+        highPassFrequency.setTargetValue (settings.highPassFrequency);
+    }
+    else
+    {
+        notchFrequency.setCurrentAndTargetValue (settings.notchFrequency);
+        highPassFrequency.setCurrentAndTargetValue (settings.highPassFrequency);
+        glidesStarted = true;
+    }
 
     const auto numSamples = buffer.getNumSamples();
     auto* left = buffer.getWritePointer (0);

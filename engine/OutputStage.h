@@ -19,9 +19,12 @@ public:
 
     OutputStage();
 
+    /** Designs the fixed filters for the rate and clears all filter state. The notch and
+        high-pass glides restart too: the first block after this starts at its own frequencies. */
     void prepare (double sampleRate);
 
-    /** Filters and gains, in place; designRate is the processor's current sample rate. */
+    /** Filters and gains, in place; designRate is the processor's current sample rate. Later
+        frequency changes glide over twice the smoother length in samples. */
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings, double designRate) noexcept;
 
     /** Every sample clamped to -1..1. */
@@ -41,4 +44,9 @@ private:
 
     Filter toneLowPass, presenceDip, notch, highPass;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> notchFrequency { 109.0f }, highPassFrequency { 40.0f };
+
+    // False from prepare until the first block. Gliding then would start from what the stage
+    // last processed, or from its construction values in an instance a host has just restored,
+    // and the same sound would differ in its first 0.1 s from host to host.
+    bool glidesStarted = false;
 };

@@ -31,6 +31,7 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
     shiftRatio.setCurrentAndTargetValue (shiftRatio.getTargetValue());
     filterMix.reset (hostRate, 0.01);
     filterMix.setCurrentAndTargetValue (filterMix.getTargetValue());
+    filterRampsStarted = false;
 
     oscillator.setOversampled (true);
 
@@ -69,8 +70,23 @@ void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
     envelope.recompute();
 
     filterGain = settings.filterMode != 0 ? 2.0f : 1.0f;
-    filterMix.setTargetValue (settings.filterMode > 0 ? 1.0f : 0.0f);
-    shiftRatio.setTargetValue (settings.shiftRatio);
+
+    // A voice just built or prepared has nothing to ramp from: ramping from its construction
+    // values would make its first note depend on whether it had played since.
+    const auto mixTarget = settings.filterMode > 0 ? 1.0f : 0.0f;
+
+    if (filterRampsStarted)
+    {
+        filterMix.setTargetValue (mixTarget);
+        shiftRatio.setTargetValue (settings.shiftRatio);
+    }
+    else
+    {
+        filterMix.setCurrentAndTargetValue (mixTarget);
+        shiftRatio.setCurrentAndTargetValue (settings.shiftRatio);
+        filterRampsStarted = true;
+    }
+
     filterLow.setResonance (settings.resonance);
     filterHigh.setResonance (settings.resonance);
 

@@ -15,7 +15,8 @@ class SynthVoiceMPE : public gin::SynthesiserVoice
 public:
     SynthVoiceMPE();
 
-    /** Sizes and resets everything for a sample rate; mono turns the glide on. */
+    /** Sizes and resets everything for a sample rate; mono turns the glide on. The filter's
+        mix and shift start at the next settings given, without a ramp. */
     void prepareVoice (double hostRate, int blockSize, int numChannels, bool mono);
 
     /** Takes this block's parameter values (the processor calls it before rendering). */
@@ -77,6 +78,7 @@ private:
     juce::dsp::StateVariableTPTFilter<float> filterLow, filterHigh;
     juce::SmoothedValue<float> filterMix { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> shiftRatio { 1.0f };
+    bool filterRampsStarted = false; // false from prepareVoice until the first settings
     float filterGain = 1.0f;
 
     // DC blocker

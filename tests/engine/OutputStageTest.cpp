@@ -76,7 +76,7 @@ TEST (OutputStage, MatchesTheFrameworkDesignsWhileGliding)
 {
     OutputStage::Settings settings;
     settings.notchOn = true;
-    settings.notchFrequency = 800.0f;    // both glide from their defaults
+    settings.notchFrequency = 800.0f;    // both glide from the defaults the stage started at
     settings.highPassFrequency = 300.0f;
     settings.highPassPosition = 0.4f;
     settings.mainGainDecibels = -6.0f;
@@ -87,6 +87,9 @@ TEST (OutputStage, MatchesTheFrameworkDesignsWhileGliding)
 
     OutputStage stage;
     stage.prepare (rate);
+    juce::AudioBuffer<float> silence (2, 64); // leaves the filters' state at zero
+    silence.clear();
+    stage.process (silence, {}, rate);
     processInBlocks (stage, buffer, settings, 12000);
 
     for (int i = 0; i < 12000; ++i)
@@ -132,11 +135,13 @@ TEST (OutputStage, HighPassGlidesOverTwiceTheSmootherLength)
 {
     OutputStage stage;
     stage.prepare (rate);
-    OutputStage::Settings settings;
-    settings.highPassFrequency = 2500.0f;
-
+    OutputStage::Settings settings; // the default 40 Hz
     juce::AudioBuffer<float> silence (2, 2400); // 50 ms: halfway, as the designs advance every second sample
     silence.clear();
+    stage.process (silence, settings, rate);
+    EXPECT_FLOAT_EQ (stage.getHighPassFrequency(), 40.0f);
+
+    settings.highPassFrequency = 2500.0f;
     stage.process (silence, settings, rate);
     EXPECT_GT (stage.getHighPassFrequency(), 250.0f);
     EXPECT_LT (stage.getHighPassFrequency(), 400.0f); // geometric midpoint of 40 and 2500 is 316 Hz
@@ -145,6 +150,42 @@ TEST (OutputStage, HighPassGlidesOverTwiceTheSmootherLength)
     more.clear();
     stage.process (more, settings, rate);
     EXPECT_FLOAT_EQ (stage.getHighPassFrequency(), 2500.0f);
+}
+
+// After prepare there is nothing to glide from: the first block starts at its own frequencies,
+// so a stage that has just been made sounds like one that had run with the same settings.
+TEST (OutputStage, FirstBlockAfterPrepareStartsAtItsOwnFrequencies)
+{
+    OutputStage::Settings settings;
+    settings.notchOn = true;
+    settings.notchFrequency = 900.0f;
+    settings.highPassFrequency = 2500.0f;
+    settings.highPassPosition = 1.0f;
+
+    OutputStage fresh, used;
+    auto history = sine (300.0, 9600);
+    used.prepare (rate);
+    processInBlocks (used, history, settings);
+
+    fresh.prepare (rate);
+    used.prepare (rate);
+    auto fromFresh = sine (150.0, 4800);
+    auto fromUsed = sine (150.0, 4800);
+    processInBlocks (fresh, fromFresh, settings);
+    processInBlocks (used, fromUsed, settings);
+
+    EXPECT_FLOAT_EQ (fresh.getHighPassFrequency(), 2500.0f);
+    EXPECT_FLOAT_EQ (fresh.getNotchFrequency(), 900.0f);
+
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (fromFresh.getSample (0, i), fromUsed.getSample (0, i)) << "sample " << i;
+
+    // a change after the first block still glides
+    settings.highPassFrequency = 40.0f;
+    juce::AudioBuffer<float> silence (2, 480);
+    silence.clear();
+    fresh.process (silence, settings, rate);
+    EXPECT_GT (fresh.getHighPassFrequency(), 1000.0f);
 }
 
 TEST (OutputStage, GainsAndLimiter)
@@ -210,7 +251,7 @@ TEST (OutputStage, ProcessorAppliesMainGainAndLimitsEveryBlock)
     loud.set (Param::hphertz, 2500.0f);
     juce::MidiBuffer notes;
 
-    for (int note = 48; note < 72; note += 3)
+    for (int note = 84; note < 108; note += 3) // above the high-pass, so the gains meet the limiter
         notes.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
 
     const auto audio = loud.render (notes, 48000);

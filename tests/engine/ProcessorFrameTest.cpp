@@ -2,8 +2,11 @@
 #include "engine/UserMessage.h"
 #include "support/LogCapture.h"
 #include "support/ProcessorHarness.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST (ProcessorFrame, AnswersTheHostAsAnInstrumentWithOneProgram)
 {
@@ -156,4 +159,84 @@ TEST (ProcessorFrame, BlockWithoutVoicesIsSilentAndFinite)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_EQ (audio.getSample (channel, i), 0.0f);
+}
+
+namespace
+{
+juce::MidiBuffer chordAtStart()
+{
+    juce::MidiBuffer midi;
+
+    for (const auto note : { 36, 48, 55, 60, 64, 67 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+
+    return midi;
+}
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+    return largest;
+}
+} // namespace
+
+// Hosts differ in what comes before the first note: some play blocks after restoring a state,
+// some build a new instance and restore into it, before or after preparing it. The same sound
+// must come out of all of them, from the first sample on.
+TEST (ProcessorFrame, ARestoredSoundPlaysTheSameWhateverCameBefore)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<Param::Index, float>> settings;
+    };
+
+    const Case cases[] = {
+        { "high-pass far from its default", { { Param::hphertz, 2500.0f } } },
+        { "notch on, far from its default", { { Param::nfon, 1.0f }, { Param::nfhertz, 900.0f } } },
+        { "voice filter with shift", { { Param::bpfilter1, 0.5f }, { Param::fffilter1, 12.0f } } },
+        { "voice filter, fewer voices", { { Param::bpfilter1, 0.75f }, { Param::fffilter1, -9.0f }, { Param::numvoices, 3.0f } } },
+    };
+
+    constexpr int length = 12000; // past both kinds of glide
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness played;
+        played.set (Param::ss1, 0.0f); // noise and the random LFO wave differ from run to run
+        played.set (Param::lfowave, 0.25f);
+        played.set (Param::fxon, 0.0f);
+
+        for (const auto& [row, value] : c.settings)
+            played.set (row, value);
+
+        played.render ({}, 24000); // the host plays silence with the sound set, then prepares again
+        played.processor().prepareToPlay (played.sampleRate, played.blockSize);
+        const auto state = stateOf (played.processor());
+        const auto reference = played.render (chordAtStart(), length);
+        ASSERT_GT (measure::peak (reference), 0.01f) << c.what;
+
+        // restored after prepare, as the framework's LV2 wrapper does
+        ProcessorHarness restoredAfterPrepare;
+        restoredAfterPrepare.processor().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_LE (largestDifference (reference, restoredAfterPrepare.render (chordAtStart(), length)), 1.0e-6f) << c.what;
+
+        // restored before prepare
+        ProcessorHarness restoredBeforePrepare;
+        restoredBeforePrepare.processor().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        restoredBeforePrepare.processor().prepareToPlay (restoredBeforePrepare.sampleRate, restoredBeforePrepare.blockSize);
+        EXPECT_LE (largestDifference (reference, restoredBeforePrepare.render (chordAtStart(), length)), 1.0e-6f) << c.what;
+    }
 }

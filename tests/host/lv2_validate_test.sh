@@ -9,19 +9,27 @@ command -v lv2_validate >/dev/null || { echo "lv2_validate is not installed (scr
 ttl_files=("$bundle"/*.ttl)
 [ -e "${ttl_files[0]}" ] || { echo "no .ttl files in $bundle" >&2; exit 1; }
 
-# The core and extension specifications come from the system's LV2 folders.
+# The core and extension specifications come from the system's LV2 folders: only the bundles
+# that describe a specification, not other plug-ins installed there, whose own faults are not ours.
 specs=()
 for dir in /usr/lib/x86_64-linux-gnu/lv2 /usr/lib/lv2 /usr/local/lib/lv2; do
-    [ -d "$dir" ] && specs+=("$dir"/*.lv2/*.ttl)
+    for spec in "$dir"/*.lv2; do
+        [ -f "$spec/manifest.ttl" ] && grep -q -E 'lv2:Specification|owl:Ontology' "$spec/manifest.ttl" \
+            && specs+=("$spec"/*.ttl)
+    done
 done
+[ ${#specs[@]} -gt 0 ] || { echo "no LV2 specification bundles found (lv2-dev)" >&2; exit 1; }
 
+# lv2_validate exits 0 whatever it finds: the verdict is its "error:" lines and its summary.
 output=$(lv2_validate "${specs[@]}" "${ttl_files[@]}" 2>&1)
 status=$?
-echo "$output" | grep -v '^$' | grep -i -E 'error|warning' | head -n 50
-errors=$(echo "$output" | grep -c -i 'error')
+errors=$(echo "$output" | grep -c '^error:')
+summary=$(echo "$output" | grep -E '^Found [0-9]+ errors? among' | tail -n 1)
+found=$(echo "$summary" | sed -n 's/^Found \([0-9]*\) error.*/\1/p')
 
-if [ $status -ne 0 ] || [ "$errors" -ne 0 ]; then
-    echo "lv2_validate: $errors errors in ${ttl_files[*]} (exit $status)" >&2
+if [ $status -ne 0 ] || [ "$errors" -ne 0 ] || [ "$found" != "0" ]; then
+    echo "$output" | grep -A 4 '^error:' | head -n 80
+    echo "lv2_validate: ${found:-no} errors reported, $errors error lines, in ${ttl_files[*]} (exit $status)" >&2
     exit 1
 fi
-echo "lv2_validate: ${#ttl_files[@]} files, no errors"
+echo "lv2_validate: ${#ttl_files[@]} files, $summary"
