@@ -45,6 +45,12 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2"
 
+# Servers killed earlier leave their registrations in /dev/shm, and a full registry keeps a
+# new server unreachable. With no server running at all they are only debris.
+if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+    rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* 2>/dev/null || true
+fi
+
 jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 
