@@ -19,7 +19,9 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <tuple>
@@ -192,6 +194,85 @@ std::optional<Run> runOnce (juce::LV2PluginFormat& format, const Contender& cont
     return Run { threadCpu / audioSeconds, processCpu / audioSeconds, peak };
 }
 
+/** What a child process hands back through its pipe. */
+struct RunReport
+{
+    bool ok = false;
+    Run run;
+    char error[200] {};
+};
+
+enum class Outcome
+{
+    measured,
+    failed,   // the plug-in could not be loaded or set up: no use trying again
+    crashed   // the child died: it may be the plug-in's own fault on this run only
+};
+
+/** runOnce in a child process: a peer that crashes, or leaves threads behind that outlive its
+    library, takes down only its own run. The child leaves without tearing anything down. */
+Outcome runIsolated (juce::LV2PluginFormat& format, const Contender& contender, int numNotes, double seconds,
+                     Run& result, juce::String& error)
+{
+    int fds[2];
+
+    if (pipe (fds) != 0)
+    {
+        error = "no pipe";
+        return Outcome::failed;
+    }
+
+    std::cout.flush();
+    const auto child = fork();
+
+    if (child == 0)
+    {
+        close (fds[0]);
+        RunReport report;
+        juce::String childError;
+
+        if (const auto run = runOnce (format, contender, numNotes, seconds, childError))
+        {
+            report.ok = true;
+            report.run = *run;
+        }
+        else
+        {
+            std::strncpy (report.error, childError.toRawUTF8(), sizeof (report.error) - 1);
+        }
+
+        [[maybe_unused]] const auto written = write (fds[1], &report, sizeof (report));
+        _exit (0);
+    }
+
+    close (fds[1]);
+    RunReport report;
+    const auto got = child > 0 ? read (fds[0], &report, sizeof (report)) : 0;
+    close (fds[0]);
+
+    int status = 0;
+
+    if (child > 0)
+        waitpid (child, &status, 0);
+
+    if (got != static_cast<ssize_t> (sizeof (report)))
+    {
+        error = child < 0 ? juce::String ("no fork")
+                          : WIFSIGNALED (status) ? "crashed (signal " + juce::String (WTERMSIG (status)) + ")"
+                                                 : juce::String ("child ended without a result");
+        return child < 0 ? Outcome::failed : Outcome::crashed;
+    }
+
+    if (! report.ok)
+    {
+        error = report.error;
+        return Outcome::failed;
+    }
+
+    result = report.run;
+    return Outcome::measured;
+}
+
 double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
@@ -318,6 +399,7 @@ int main (int argc, char* argv[])
 
     std::map<Key, std::vector<double>> threadCpu, processCpu;
     std::map<Key, float> peaks;
+    std::map<Key, int> crashes;
     std::map<juce::String, juce::String> failures;
     std::optional<QuietPlugins> quiet;
     quiet.emplace (! options.chatty);
@@ -342,22 +424,38 @@ int main (int argc, char* argv[])
                 if (failures.count (contender.name) != 0)
                     continue;
 
+                const Key key { contender.name, notes };
+                Run run;
                 juce::String error;
-                const auto run = runOnce (format, contender, notes, options.seconds, error);
+                auto outcome = Outcome::crashed;
 
-                if (! run)
+                // A crash is retried: a peer that crashes now and then still gets its runs.
+                for (int attempt = 0; attempt < 3 && outcome == Outcome::crashed; ++attempt)
+                {
+                    outcome = runIsolated (format, contender, notes, options.seconds, run, error);
+
+                    if (outcome == Outcome::crashed)
+                    {
+                        ++crashes[key];
+                        quiet->progress (contender.name + "  " + juce::String (notes) + " notes: " + error);
+                    }
+                }
+
+                if (outcome == Outcome::failed)
                 {
                     failures[contender.name] = error;
                     quiet->progress (contender.name + ": " + error);
                     continue;
                 }
 
-                const Key key { contender.name, notes };
-                threadCpu[key].push_back (run->threadCpuPerAudioSecond);
-                processCpu[key].push_back (run->processCpuPerAudioSecond);
-                peaks[key] = std::max (peaks[key], run->peak);
+                if (outcome == Outcome::crashed)
+                    continue;
+
+                threadCpu[key].push_back (run.threadCpuPerAudioSecond);
+                processCpu[key].push_back (run.processCpuPerAudioSecond);
+                peaks[key] = std::max (peaks[key], run.peak);
                 quiet->progress ("round " + juce::String (round + 1) + "/" + juce::String (options.repeats) + "  " + contender.name
-                                 + "  " + juce::String (notes) + " notes  " + juce::String (run->threadCpuPerAudioSecond, 4));
+                                 + "  " + juce::String (notes) + " notes  " + juce::String (run.threadCpuPerAudioSecond, 4));
             }
         }
     }
@@ -365,7 +463,8 @@ int main (int argc, char* argv[])
     quiet.reset();
 
     std::cout << "LV2 path: " << lv2Path.toString() << "\n\n"
-              << juce::String ("plug-in").paddedRight (' ', 19) << "notes  CPU s/audio s   min     max  all threads  peak dBFS  /ours dflt /ours heavy\n";
+              << juce::String ("plug-in").paddedRight (' ', 19)
+              << "notes  CPU s/audio s   min     max  all threads  peak dBFS  /ours dflt /ours heavy  crashed runs\n";
 
     for (const auto& contender : all)
     {
@@ -379,17 +478,27 @@ int main (int argc, char* argv[])
         {
             const Key key { contender.name, notes };
             const auto& runs = threadCpu[key];
+            std::cout << contender.name.paddedRight (' ', 19) << juce::String (notes).paddedLeft (' ', 5);
+
+            if (runs.empty())
+            {
+                std::cout << "  no run finished" << juce::String (crashes[key]).paddedLeft (' ', 86) << "\n";
+                continue;
+            }
+
             const auto peakDb = juce::Decibels::gainToDecibels (peaks[key], -200.0f);
 
-            std::cout << contender.name.paddedRight (' ', 19) << juce::String (notes).paddedLeft (' ', 5)
-                      << fixed (median (runs), 4, 13) << fixed (*std::min_element (runs.begin(), runs.end()), 4, 8)
+            std::cout << fixed (median (runs), 4, 13) << fixed (*std::min_element (runs.begin(), runs.end()), 4, 8)
                       << fixed (*std::max_element (runs.begin(), runs.end()), 4, 8) << fixed (median (processCpu[key]), 4, 13)
                       << (peaks[key] > 0.0f ? fixed (peakDb, 1, 11) : juce::String ("SILENT").paddedLeft (' ', 11))
                       << ratioText (threadCpu, key, { "tarnowick default", notes }) << " "
-                      << ratioText (threadCpu, key, { "tarnowick heavy", notes }) << "\n";
+                      << ratioText (threadCpu, key, { "tarnowick heavy", notes })
+                      << (crashes[key] > 0 ? juce::String (crashes[key]).paddedLeft (' ', 14) : juce::String()) << "\n";
         }
     }
 
-    std::cout << "\n/ours: the plug-in's median CPU over ours at the same notes (above 1: we cost less).\n";
+    std::cout << "\n/ours: the plug-in's median CPU over ours at the same notes (above 1: we cost less).\n"
+                 "all threads: the whole process's CPU over the same stretch, to show work moved to other threads.\n"
+                 "crashed runs: runs whose process died and were run again (at most three tries a run).\n";
     return 0;
 }
