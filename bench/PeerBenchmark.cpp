@@ -3,7 +3,7 @@
 // at 48 kHz in blocks of 512, and the calling thread's CPU time around each process call.
 // The peers are optional installs (scripts/install-peers.sh); a missing one is skipped.
 //
-//   tarnowick_peer_bench [--repeats 5] [--seconds 10] [--notes 1,8,16] [--only name] [--chatty]
+//   tarnowick_peer_bench [--repeats 5] [--seconds 10] [--notes 1,8,16] [--only name] [--bundle our.lv2] [--chatty]
 //
 // The table goes to standard output, progress to standard error; what the plug-ins themselves
 // print on standard error is dropped unless --chatty is given.
@@ -286,6 +286,7 @@ struct Options
     double seconds = 10.0;
     std::vector<int> noteCounts { 1, 8, 16 };
     juce::String only;
+    juce::File bundle { TARNOWICK_LV2_BUNDLE };
     bool chatty = false;
 };
 
@@ -305,6 +306,8 @@ Options parseOptions (const juce::StringArray& args)
             options.seconds = std::max (0.1, value().getDoubleValue());
         else if (args[i] == "--only")
             options.only = value();
+        else if (args[i] == "--bundle")
+            options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (value());
         else if (args[i] == "--notes")
         {
             options.noteCounts.clear();
@@ -405,8 +408,13 @@ int main (int argc, char* argv[])
     quiet.emplace (! options.chatty);
 
     juce::LV2PluginFormat format;
-    const juce::File ourBundle (TARNOWICK_LV2_BUNDLE);
-    juce::FileSearchPath lv2Path (ourBundle.getParentDirectory().getFullPathName() + ";/usr/lib/lv2");
+
+    // The format has already read the standard folders: a copy of ours installed there under
+    // the same URI would be the one played.
+    if (const auto installed = juce::File ("~/.lv2").getChildFile (options.bundle.getFileName()); installed.isDirectory())
+        quiet->progress ("note: " + installed.getFullPathName() + " may stand in for " + options.bundle.getFullPathName());
+
+    juce::FileSearchPath lv2Path (options.bundle.getParentDirectory().getFullPathName() + ";/usr/lib/lv2");
 
     if (const auto* extra = std::getenv ("LV2_PATH"))
         lv2Path.addPath (juce::String (extra).replaceCharacter (':', ';'));
@@ -462,7 +470,7 @@ int main (int argc, char* argv[])
 
     quiet.reset();
 
-    std::cout << "LV2 path: " << lv2Path.toString() << "\n\n"
+    std::cout << "ours: " << options.bundle.getFullPathName() << "\nLV2 path: " << lv2Path.toString() << "\n\n"
               << juce::String ("plug-in").paddedRight (' ', 19)
               << "notes  CPU s/audio s   min     max  all threads  peak dBFS  /ours dflt /ours heavy  crashed runs\n";
 
