@@ -67,7 +67,11 @@ void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
 
     envelope.setParameters (settings.attack, settings.decay, settings.sustain, settings.release, settings.fastEnvelope);
     envelope.setFastKill (fastKill);
-    envelope.recompute();
+
+    // Every voice object gets the settings each block, most of them silent: a silent envelope
+    // works out its rates at the next note-on anyway.
+    if (! envelope.isIdle())
+        envelope.recompute();
 
     filterGain = settings.filterMode != 0 ? 2.0f : 1.0f;
 
@@ -87,8 +91,10 @@ void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
         filterRampsStarted = true;
     }
 
-    filterLow.setResonance (settings.resonance);
-    filterHigh.setResonance (settings.resonance);
+    // The filters redo their tangent on any resonance call: only when it moved.
+    for (auto* filter : { &filterLow, &filterHigh })
+        if (filter->getResonance() != settings.resonance)
+            filter->setResonance (settings.resonance);
 
     lfoOn = settings.lfoWave > 0;
 

@@ -10,12 +10,6 @@ namespace
 constexpr auto halfPi = juce::MathConstants<double>::halfPi;
 constexpr auto twoPi = juce::MathConstants<double>::twoPi;
 
-// Not a number counts as 0, so a bad modulation value cannot poison the smoother for good.
-float clampUnit (float value) noexcept
-{
-    return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
-}
-
 // One generator per audio thread, seeded on first use: no lock, nothing shared between threads.
 juce::Random& jitterSource() noexcept
 {
@@ -72,6 +66,10 @@ void WaveModOscillator::setTrackingMode (int mode)
 {
     const auto newMode = juce::jlimit (0, 2, mode);
 
+    // Gate levels left stale while the note was followed are brought up to date before a pulse mode runs.
+    if (newMode != 1 && ! gateLevelsCurrent)
+        updateGateLevels();
+
     if (newMode != trackingMode || ! ratioCurrent)
     {
         trackingMode = newMode;
@@ -80,50 +78,34 @@ void WaveModOscillator::setTrackingMode (int mode)
     }
 }
 
-void WaveModOscillator::setPitch (float newPitch)
+void WaveModOscillator::pitchChanged (float newPitch) noexcept
 {
-    newPitch = clampUnit (newPitch);
-
-    if (newPitch != pitch || ! ratioCurrent)
-    {
-        pitch = newPitch;
-        updateRatio();
-    }
+    pitch = newPitch;
+    updateRatio();
 }
 
-void WaveModOscillator::setWidth (float newWidth)
+void WaveModOscillator::widthChanged (float newWidth) noexcept
 {
-    newWidth = clampUnit (newWidth);
+    width = newWidth;
+    updateWidthTerm();
 
-    if (newWidth != width)
-    {
-        width = newWidth;
-        updateWidthTerm();
+    // Only the pulse modes read the gate levels, and their two sines are dear per sample.
+    if (trackingMode != 1)
         updateGateLevels();
-    }
+    else
+        gateLevelsCurrent = false;
 }
 
-void WaveModOscillator::setMix (float newMix)
+void WaveModOscillator::mixChanged (float newMix) noexcept
 {
-    newMix = clampUnit (newMix);
-
-    if (newMix != mix)
-    {
-        mix = newMix;
-        updateMixGains();
-    }
+    mix = newMix;
+    updateMixGains();
 }
 
-void WaveModOscillator::setSweep (float newStartSemitones, float newEndSemitones)
+void WaveModOscillator::sweepEndChanged (float newEndSemitones) noexcept
 {
-    startSemitones = newStartSemitones;
-
-    // The voice moves the end every sample while the LFO drives it; the pow only when it moved.
-    if (newEndSemitones != endSemitones)
-    {
-        endSemitones = newEndSemitones;
-        endRatio = std::pow (2.0f, endSemitones / 12.0f);
-    }
+    endSemitones = newEndSemitones;
+    endRatio = std::pow (2.0f, endSemitones / 12.0f);
 }
 
 void WaveModOscillator::restart() noexcept
@@ -133,14 +115,6 @@ void WaveModOscillator::restart() noexcept
     sweepPosition = 0.0f;
     carrier.reset();
     modulator.reset();
-}
-
-void WaveModOscillator::updatePitchAndWidth (float newPitch, float widthTarget) noexcept
-{
-    smoothedWidth = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (clampUnit (widthTarget))
-                                   + widthSmoothCoef * smoothedWidth);
-    setPitch (newPitch);
-    setWidth (static_cast<float> (smoothedWidth));
 }
 
 void WaveModOscillator::updateRatio() noexcept
@@ -186,6 +160,7 @@ void WaveModOscillator::updateGateLevels() noexcept
     const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
     gateLevel = static_cast<float> (std::sin (kw * halfPi));
     gateModDepth = static_cast<float> (std::sin ((1.0 - kw) * halfPi));
+    gateLevelsCurrent = true;
 }
 
 void WaveModOscillator::updateMixGains() noexcept
@@ -194,17 +169,15 @@ void WaveModOscillator::updateMixGains() noexcept
     gateGain = static_cast<float> (std::sin (static_cast<double> (mix) * halfPi));
 }
 
-void WaveModOscillator::setFrequency (float noteHz) noexcept
+float WaveModOscillator::advanceSweep() noexcept
 {
-    float sweep = endRatio;
+    sweepPosition += sweepIncrement;
+    const auto semitones = (1.0f - sweepPosition) * startSemitones + sweepPosition * endSemitones;
+    return std::pow (static_cast<float> (semitoneRatio), semitones);
+}
 
-    if (sweepPosition <= 1.0f)
-    {
-        sweepPosition += sweepIncrement;
-        const auto semitones = (1.0f - sweepPosition) * startSemitones + sweepPosition * endSemitones;
-        sweep = std::pow (static_cast<float> (semitoneRatio), semitones);
-    }
-
+void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
+{
     frequency = juce::jmax (1.0f, noteHz) * sweep * bendFactor;
 
     float modulatorHz = 0.0f;
@@ -233,7 +206,9 @@ void WaveModOscillator::setFrequency (float noteHz) noexcept
     carrier.setFrequency (juce::jmin (static_cast<double> (frequency), highest));
 
     // A beat of -1 or below would stop or reverse the clock: then it simply never wraps.
-    periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
+    // Following the note, the gate comes from the modulator and the clock is not read.
+    if (trackingMode != 1)
+        periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
 }
 
 float WaveModOscillator::tick() noexcept
@@ -252,6 +227,8 @@ float WaveModOscillator::runSteps (float jitter) noexcept
 {
     // State in locals for the loop: it is one long dependency chain, so keep it in registers.
     const auto g = lowpassCoef;
+    auto carrierSine = carrier;
+    auto modulatorSine = modulator;
     auto held = heldValue;
     auto clock = count;
     auto low1 = lp1, low2 = lp2;
@@ -259,12 +236,12 @@ float WaveModOscillator::runSteps (float jitter) noexcept
 
     for (int step = 0; step < numSteps; ++step)
     {
-        const auto carrierValue = carrier.step();
+        const auto carrierValue = carrierSine.step();
         float gate;
 
         if constexpr (followsNote)
         {
-            gate = modulator.step() > static_cast<double> (widthTerm) ? 1.0f : -1.0f;
+            gate = modulatorSine.step() > static_cast<double> (widthTerm) ? 1.0f : -1.0f;
         }
         else
         {
@@ -273,7 +250,7 @@ float WaveModOscillator::runSteps (float jitter) noexcept
 
             const auto high = clock < 0.5f * widthTerm * periodSamples;
             clock += 1.0f;
-            const auto m = modulator.step();
+            const auto m = modulatorSine.step();
             gate = static_cast<float> ((high ? gateLevel : -gateLevel) + static_cast<double> (gateModDepth) * m);
         }
 
@@ -291,6 +268,8 @@ float WaveModOscillator::runSteps (float jitter) noexcept
             result = static_cast<float> (low2);
     }
 
+    carrier = carrierSine;
+    modulator = modulatorSine;
     heldValue = held;
     count = clock;
     lp1 = low1;

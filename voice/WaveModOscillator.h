@@ -30,11 +30,23 @@ public:
     void setTrackingMode (int mode);
 
     /** Modulator pitch 0..1 (clamped); its meaning depends on the tracking mode. */
-    void setPitch (float newPitch);
+    void setPitch (float newPitch) noexcept
+    {
+        newPitch = clampUnit (newPitch);
+
+        if (newPitch != pitch || ! ratioCurrent)
+            pitchChanged (newPitch);
+    }
 
     /** Width 0..1 (clamped), already squared by the caller. Sets the width directly, bypassing
         the smoother; the per-sample update smooths from its own state. */
-    void setWidth (float newWidth);
+    void setWidth (float newWidth) noexcept
+    {
+        newWidth = clampUnit (newWidth);
+
+        if (newWidth != width)
+            widthChanged (newWidth);
+    }
 
     /** Detuning of the modulator against the note ("Beating"), about ±0.005. */
     void setBeat (float newBeat) noexcept                  { beat = newBeat; }
@@ -43,10 +55,23 @@ public:
     void setNoise (bool on, float level) noexcept          { noiseOn = on; noiseLevel = level; }
 
     /** Equal-power crossfade 0..1 (clamped): 0 the held signal only, 1 the gate only. */
-    void setMix (float newMix);
+    void setMix (float newMix) noexcept
+    {
+        newMix = clampUnit (newMix);
+
+        if (newMix != mix)
+            mixChanged (newMix);
+    }
 
     /** Pitch sweep from start to end, in semitones (±36). */
-    void setSweep (float newStartSemitones, float newEndSemitones);
+    void setSweep (float newStartSemitones, float newEndSemitones) noexcept
+    {
+        startSemitones = newStartSemitones;
+
+        // The voice moves the end every sample while the LFO drives it; the pow only when it moved.
+        if (newEndSemitones != endSemitones)
+            sweepEndChanged (newEndSemitones);
+    }
 
     /** Sweep progress per output sample, 1 / (samples the sweep lasts). */
     void setSweepIncrement (float increment) noexcept      { sweepIncrement = increment; }
@@ -59,11 +84,20 @@ public:
 
     /** Once per output sample before tick(): advances the sweep and sets the generator steps
         for this note frequency in Hz (below 1 Hz plays 1 Hz). */
-    void setFrequency (float noteHz) noexcept;
+    void setFrequency (float noteHz) noexcept
+    {
+        setGeneratorRates (noteHz, sweepPosition <= 1.0f ? advanceSweep() : endRatio);
+    }
 
     /** Per sample, after the envelope step: applies the 20 Hz width smoother towards widthTarget
         (already clamped and squared by the caller), stores pitch, and recomputes ratio and widthTerm. */
-    void updatePitchAndWidth (float newPitch, float widthTarget) noexcept;
+    void updatePitchAndWidth (float newPitch, float widthTarget) noexcept
+    {
+        smoothedWidth = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (clampUnit (widthTarget))
+                                       + widthSmoothCoef * smoothedWidth);
+        setPitch (newPitch);
+        setWidth (static_cast<float> (smoothedWidth));
+    }
 
     /** One output sample. */
     float tick() noexcept;
@@ -83,6 +117,20 @@ public:
     int getTrackingMode() const noexcept                   { return trackingMode; }
 
 private:
+    // Not a number counts as 0, so a bad modulation value cannot poison the smoother for good.
+    static float clampUnit (float value) noexcept
+    {
+        return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+    }
+
+    // The per-sample setters above stay inline; what they do only on a change lives out of line.
+    void pitchChanged (float newPitch) noexcept;
+    void widthChanged (float newWidth) noexcept;
+    void mixChanged (float newMix) noexcept;
+    void sweepEndChanged (float newEndSemitones) noexcept;
+    float advanceSweep() noexcept;
+    void setGeneratorRates (float noteHz, float sweep) noexcept;
+
     template <bool followsNote, int numSteps>
     float runSteps (float jitter) noexcept;
 
@@ -111,6 +159,7 @@ private:
     float gateGain = 0.0f;       // sin (mix π/2)
     float gateLevel = 1.0f;      // sin (kw π/2), modes 0 and 2
     float gateModDepth = 0.0f;   // sin ((1 − kw) π/2), modes 0 and 2
+    bool gateLevelsCurrent = false;
 
     bool noiseOn = false;
     float noiseLevel = 0.0f;

@@ -270,6 +270,35 @@ TEST (WaveModOscillator, PulseGateBlendsInTheModulatorAsWidthNarrows)
     }
 }
 
+TEST (WaveModOscillator, PulseGateTakesAWidthSetWhileFollowingTheNote)
+{
+    // The pulse gate's levels are worked out lazily while the note is followed: a width set
+    // then must still shape the gate once a pulse mode takes over.
+    for (auto mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        Settings direct;
+        direct.mode = mode;
+        direct.pitch = 0.6f;
+        direct.width = 0.81f;
+        direct.mix = 1.0f;
+        const auto expected = render (direct, 110.0f, 4800);
+
+        auto followed = direct;
+        followed.mode = 1;
+        followed.width = 0.0f;
+        WaveModOscillator osc;
+        apply (osc, followed);
+        osc.setWidth (direct.width);
+        osc.setTrackingMode (mode);
+        osc.restart();
+        const auto actual = render (osc, 110.0f, 4800);
+
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR (actual[i], expected[i], 1.0e-6f) << "sample " << i;
+    }
+}
+
 TEST (WaveModOscillator, MixIsAnEqualPowerCrossfade)
 {
     // Mode 1 at width 0 keeps the gate at +1, so the gate shows as a level and the held signal
