@@ -33,6 +33,7 @@ void OutputStage::prepare (double sampleRate)
     // replaced by the first processed sample
     *notch.coefficients = ArrayCoefficients::makeNotch (rate, notchFrequency.getTargetValue(), 0.9f);
     *highPass.coefficients = ArrayCoefficients::makeHighPass (rate, highPassFrequency.getTargetValue(), 0.1f);
+    designedRate = 0.0;
 
     for (auto* filter : { &toneLowPass, &presenceDip, &notch, &highPass })
         filter->reset();
@@ -69,14 +70,23 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, const Settings& set
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : left;
 
+    // Outside a glide every design would repeat the one in place: skip them.
+    const auto designsHold = ! notchFrequency.isSmoothing() && ! highPassFrequency.isSmoothing()
+                          && notchFrequency.getTargetValue() == designedNotch
+                          && highPassFrequency.getTargetValue() == designedHighPass
+                          && designRate == designedRate;
+
     for (int i = 0; i < numSamples; ++i)
     {
         // New notch and high-pass designs every second sample: the glides advance at half rate,
         // so each lasts twice its length in samples. Assigned in place: nothing is allocated.
-        if ((i & 1) == 0)
+        if ((i & 1) == 0 && ! designsHold)
         {
-            *notch.coefficients = ArrayCoefficients::makeNotch (designRate, notchFrequency.getNextValue(), 0.9f);
-            *highPass.coefficients = ArrayCoefficients::makeHighPass (designRate, highPassFrequency.getNextValue(), 0.1f);
+            designedNotch = notchFrequency.getNextValue();
+            designedHighPass = highPassFrequency.getNextValue();
+            designedRate = designRate;
+            *notch.coefficients = ArrayCoefficients::makeNotch (designRate, designedNotch, 0.9f);
+            *highPass.coefficients = ArrayCoefficients::makeHighPass (designRate, designedHighPass, 0.1f);
         }
 
         auto x = 0.5f * (left[i] + right[i]);

@@ -49,4 +49,8 @@ private:
     // last processed, or from its construction values in an instance a host has just restored,
     // and the same sound would differ in its first 0.1 s from host to host.
     bool glidesStarted = false;
+
+    // What the notch and high-pass in place were designed for; a rate of 0 forces a design.
+    float designedNotch = 0.0f, designedHighPass = 0.0f;
+    double designedRate = 0.0;
 };

@@ -90,7 +90,7 @@ TEST (OutputStage, MatchesTheFrameworkDesignsWhileGliding)
     juce::AudioBuffer<float> silence (2, 64); // leaves the filters' state at zero
     silence.clear();
     stage.process (silence, {}, rate);
-    processInBlocks (stage, buffer, settings, 12000);
+    processInBlocks (stage, buffer, settings, 512); // even blocks keep the design rhythm; the later ones reuse the settled designs
 
     for (int i = 0; i < 12000; ++i)
     {
