@@ -27,12 +27,6 @@ SpaceEffects::SpaceEffects()
     // The reverb keeps the tuning of 44.1 kHz at every rate.
     reverb.setSampleRate (44100.0);
 
-    for (size_t i = 0; i < divisionFractions.size(); ++i)
-    {
-        juce::String label;
-        divisionFractions[i] = tempoDivision (static_cast<float> (i), label);
-    }
-
     prepare (44100.0);
 }
 
@@ -107,10 +101,7 @@ void SpaceEffects::updateControls (const Settings& settings) noexcept
 
     if (settings.sync)
     {
-        const auto index = std::floor (9.0f * settings.delay);
-        const auto fraction = index >= 0.0f && index < static_cast<float> (divisionFractions.size())
-                                  ? divisionFractions[static_cast<size_t> (index)]
-                                  : 1.0;
+        const auto fraction = tempoDivisionLength (std::floor (9.0f * settings.delay));
         const auto seconds = settings.bpm > 0.0 ? 240.0 / settings.bpm * fraction : 0.0;
         synced = seconds > 0.0 && std::isfinite (seconds);
 

@@ -81,10 +81,6 @@ private:
     juce::dsp::IIR::Filter<float> highPassA, highPassB;
     PitchShifter shifter;
 
-    // Whole-note fractions of the ten tempo divisions, looked up once so the audio thread
-    // never builds a label.
-    std::array<double, 10> divisionFractions {};
-
     // Per chunk: the mono input, its low band, and the high-passed delay outputs that the
     // reverb turns into its own output in place.
     std::array<float, chunkSize> monoChunk {}, lowBandChunk {}, delayChunkA {}, delayChunkB {};

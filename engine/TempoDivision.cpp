@@ -44,3 +44,12 @@ double tempoDivision (float index, juce::String& label)
     label = divisions[static_cast<size_t> (i)].label;
     return divisions[static_cast<size_t> (i)].fraction;
 }
+
+double tempoDivisionLength (float index) noexcept
+{
+    if (! (index > -1.0f && index < 10.0f))
+        return 1.0;
+
+    const auto i = static_cast<int> (index);
+    return i >= 0 && i < static_cast<int> (divisions.size()) ? divisions[static_cast<size_t> (i)].fraction : 1.0;
+}

@@ -8,27 +8,6 @@
 
 namespace
 {
-// tempoDivision hands back a label as a juce::String, which allocates; the ten lengths are
-// read once at load time so the audio thread only looks them up.
-const std::array<double, 10> divisionLengths = []
-{
-    std::array<double, 10> lengths {};
-    juce::String label;
-
-    for (size_t i = 0; i < lengths.size(); ++i)
-        lengths[i] = tempoDivision (static_cast<float> (i), label);
-
-    return lengths;
-}();
-
-double divisionLength (float index) noexcept
-{
-    if (index >= 0.0f && index < static_cast<float> (divisionLengths.size()))
-        return divisionLengths[static_cast<size_t> (index)];
-
-    return 1.0; // what tempoDivision gives for an index outside its table
-}
-
 /** Largest step the clocks use; keeps the sample counter far from overflow. */
 constexpr double longestStep = static_cast<double> (std::numeric_limits<int>::max() / 4);
 
@@ -75,7 +54,7 @@ Arpeggiator::Settings Arpeggiator::Settings::fromParameters (const std::array<st
     s.multiplier = std::max (1.0f, v (Param::arpmult));
     s.shift = v (Param::arpshift) / 10000.0f;
     s.jump = juce::roundToInt (v (Param::arpjump));
-    s.stepLength = 16.0 * divisionLength (v (Param::arprate)) / static_cast<double> (s.multiplier);
+    s.stepLength = 16.0 * tempoDivisionLength (v (Param::arprate)) / static_cast<double> (s.multiplier);
     return s;
 }
 

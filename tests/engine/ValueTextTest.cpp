@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::String textOf (PlainSynthAudioProcessor& processor, const char* id, float plainValue)
@@ -139,5 +141,14 @@ TEST (TempoDivision, GivesLabelAndFractionOfAWholeNote)
         juce::String label;
         EXPECT_DOUBLE_EQ (tempoDivision (c.index, label), c.fraction) << c.index;
         EXPECT_EQ (label, c.label) << c.index;
+    }
+}
+
+TEST (TempoDivision, LengthWithoutLabelAgreesEverywhere)
+{
+    for (const auto index : { -2.0f, -0.5f, 0.0f, 0.99f, 3.0f, 6.5f, 9.0f, 9.99f, 10.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        juce::String label;
+        EXPECT_EQ (tempoDivisionLength (index), tempoDivision (index, label)) << index;
     }
 }
