@@ -227,7 +227,7 @@ std::set<int> soundingAfter (const std::vector<Played>& played)
     return sounding;
 }
 
-std::vector<Key> press (std::initializer_list<int> notes, juce::int64 at = 0)
+std::vector<Key> press (const std::vector<int>& notes, juce::int64 at = 0)
 {
     std::vector<Key> keys;
 
@@ -237,7 +237,7 @@ std::vector<Key> press (std::initializer_list<int> notes, juce::int64 at = 0)
     return keys;
 }
 
-std::vector<Key> pressThenRelease (std::initializer_list<int> notes, juce::int64 downAt, juce::int64 upAt)
+std::vector<Key> pressThenRelease (const std::vector<int>& notes, juce::int64 downAt, juce::int64 upAt)
 {
     auto keys = press (notes, downAt);
 
@@ -552,7 +552,7 @@ TEST (ArpeggiatorRange, JumpPastTheKeyboardFoldsBackByOctaves)
     struct Case
     {
         const char* name;
-        std::initializer_list<int> keys;
+        std::vector<int> keys;
         int jump;
         std::vector<int> expected;
     };
