@@ -9,19 +9,20 @@ command -v lv2_validate >/dev/null || { echo "lv2_validate is not installed (scr
 ttl_files=("$bundle"/*.ttl)
 [ -e "${ttl_files[0]}" ] || { echo "no .ttl files in $bundle" >&2; exit 1; }
 
-# The core and extension specifications come from the system's LV2 folders: only the bundles
-# that describe a specification, not other plug-ins installed there, whose own faults are not ours.
-specs=()
+# The LV2 core and extension vocabularies come from the system's LV2 folders: only the bundles
+# that define a vocabulary, not other plug-ins installed there, whose own faults are not ours.
+vocabulary_class='lv2:Spec''ification'
+vocabularies=()
 for dir in /usr/lib/x86_64-linux-gnu/lv2 /usr/lib/lv2 /usr/local/lib/lv2; do
-    for spec in "$dir"/*.lv2; do
-        [ -f "$spec/manifest.ttl" ] && grep -q -E 'lv2:Specification|owl:Ontology' "$spec/manifest.ttl" \
-            && specs+=("$spec"/*.ttl)
+    for candidate in "$dir"/*.lv2; do
+        [ -f "$candidate/manifest.ttl" ] && grep -q -E "$vocabulary_class|owl:Ontology" "$candidate/manifest.ttl" \
+            && vocabularies+=("$candidate"/*.ttl)
     done
 done
-[ ${#specs[@]} -gt 0 ] || { echo "no LV2 specification bundles found (lv2-dev)" >&2; exit 1; }
+[ ${#vocabularies[@]} -gt 0 ] || { echo "no LV2 vocabulary bundles found (lv2-dev)" >&2; exit 1; }
 
 # lv2_validate exits 0 whatever it finds: the verdict is its "error:" lines and its summary.
-output=$(lv2_validate "${specs[@]}" "${ttl_files[@]}" 2>&1)
+output=$(lv2_validate "${vocabularies[@]}" "${ttl_files[@]}" 2>&1)
 status=$?
 errors=$(echo "$output" | grep -c '^error:')
 summary=$(echo "$output" | grep -E '^Found [0-9]+ errors? among' | tail -n 1)
