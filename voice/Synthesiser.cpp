@@ -191,6 +191,20 @@ void Synthesiser::handleMidiEvent (const juce::MidiMessage& message)
         turnOffAllVoices (true);
 }
 
+void Synthesiser::setCurrentPlaybackSampleRate (double newRate)
+{
+    // The framework's version stops the voices while it holds the voice lock, and stopping
+    // takes the note list's lock; a note-on takes them the other way round. Stopping first
+    // keeps one order everywhere: note list, then voices.
+    turnOffAllVoices (false);
+    juce::MPESynthesiserBase::setCurrentPlaybackSampleRate (newRate);
+
+    const juce::ScopedLock sl (voicesLock);
+
+    for (auto* voice : voices)
+        voice->setCurrentSampleRate (newRate);
+}
+
 void Synthesiser::turnOffAllVoices (bool allowTailOff)
 {
     juce::MPESynthesiser::turnOffAllVoices (allowTailOff);

@@ -20,6 +20,9 @@ public:
     void handleMidiEvent (const juce::MidiMessage& message) override;
     void turnOffAllVoices (bool allowTailOff) override;
 
+    /** As the framework's, but the voices are stopped before the voice lock is taken. */
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
     /** Polyphony limit: voices active and not fast-killed. */
     void setPolyphonyLimit (int limit) noexcept { numVoices = limit; }
     int getPolyphonyLimit() const noexcept { return numVoices; }
