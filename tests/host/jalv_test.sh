@@ -13,14 +13,26 @@ jackd_pid=""
 jalv_pid=""
 seq_pid=""
 
+# Stops one process: politely first, then for good, so a client or server that hangs while
+# shutting down cannot hold the test past its time limit.
+stop() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 30); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
 cleanup() {
-    exec 3>&- 2>/dev/null || true
-    for pid in $seq_pid $jalv_pid $jackd_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in $seq_pid $jalv_pid $jackd_pid; do
-        wait "$pid" 2>/dev/null || true
-    done
+    exec 3>&- || true
+    # Clients before the server: a client left talking to a dying server can block.
+    stop "$seq_pid"
+    stop "$jalv_pid"
+    stop "$jackd_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
