@@ -1,6 +1,8 @@
 #include "Check.h"
 #include "Playing.h"
 
+#include <ctime>
+
 namespace validate
 {
 namespace
@@ -18,14 +20,23 @@ double median (std::vector<double> values)
     return *middle;
 }
 
-/** Processes one block and returns its cost in seconds. */
+// This thread's CPU time: other processes taking the core in between do not count, so the
+// check holds on a loaded machine.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+}
+
+/** Processes one block and returns its cost in seconds of CPU time. */
 double timedBlock (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& events, SampleScan& scan)
 {
-    const auto start = juce::Time::getHighResolutionTicks();
+    const auto start = threadSeconds();
     processor.processBlock (buffer, events);
-    const auto ticks = juce::Time::getHighResolutionTicks() - start;
+    const auto seconds = threadSeconds() - start;
     scan.add (buffer, buffer.getNumSamples());
-    return juce::Time::highResolutionTicksToSeconds (ticks);
+    return seconds;
 }
 } // namespace
 
