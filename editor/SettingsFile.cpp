@@ -1,0 +1,120 @@
+#include "SettingsFile.h"
+
+#include "engine/SafeFileWrite.h"
+#include "engine/UserMessage.h"
+#include "presets/PresetFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace settingsFile
+{
+namespace
+{
+// A real settings file is a few hundred bytes; a larger one is not ours, and a deeply
+// nested document would exhaust the parser's stack.
+constexpr juce::int64 maxFileSize = 8192;
+
+void clampToRanges (StructSetting& settings)
+{
+    for (size_t i = 0; i < settings.values.size(); ++i)
+        settings.values[i] = juce::jlimit (settingDescriptors[i].minimum, settingDescriptors[i].maximum, settings.values[i]);
+}
+} // namespace
+
+juce::File location (const juce::String& userDataPath)
+{
+    return juce::File (userDataPath + "Settings.xml");
+}
+
+int leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    const auto negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 magnitude = 0;
+    for (; p.isDigit(); ++p)
+        magnitude = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, magnitude * 10 + (*p - '0'));
+
+    const auto value = negative ? -magnitude : magnitude;
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+void apply (const juce::XmlElement& root, StructSetting& settings)
+{
+    if (! root.getTagName().equalsIgnoreCase ("ALLSETTINGS"))
+        return;
+
+    for (const auto* element : root.getChildIterator())
+    {
+        if (! element->getTagName().equalsIgnoreCase ("SETTING"))
+            continue;
+
+        const auto id = element->getStringAttribute ("ID");
+
+        for (size_t i = 0; i < settingDescriptors.size(); ++i)
+            if (id == settingDescriptors[i].id)
+                settings.values[i] = leadingInteger (element->getStringAttribute ("Value"));
+    }
+
+    clampToRanges (settings);
+}
+
+void load (StructSetting& settings)
+{
+    settings.values = StructSetting::defaults();
+    const auto file = location (settings.userDataPath);
+
+    if (! file.existsAsFile() || file.getSize() > maxFileSize)
+        return;
+
+    if (const auto root = kestrune::presetFile::readPresetXml (file))
+        apply (*root, settings);
+}
+
+std::unique_ptr<juce::XmlElement> toXml (const StructSetting& settings)
+{
+    auto root = std::make_unique<juce::XmlElement> ("ALLSETTINGS");
+
+    for (size_t i = 0; i < settingDescriptors.size(); ++i)
+    {
+        auto* element = root->createNewChildElement ("SETTING");
+        element->setAttribute ("ID", settingDescriptors[i].id);
+        element->setAttribute ("Value", settings.values[i]);
+        element->addTextElement (settingDescriptors[i].name);
+    }
+
+    return root;
+}
+
+bool save (const StructSetting& settings)
+{
+    if (settings.userDataPath.isEmpty())
+        return false;
+
+    const auto file = location (settings.userDataPath);
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return replaceFileSafely (file, toXml (settings)->toString (format));
+}
+
+void saveOrReport (const StructSetting& settings)
+{
+    if (save (settings))
+        return;
+
+    if (canShowMessageBox())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Saving Settings", "Failed!");
+    else
+        juce::Logger::writeToLog ("Saving Settings: Failed!");
+}
+} // namespace settingsFile

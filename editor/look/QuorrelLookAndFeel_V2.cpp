@@ -1,0 +1,105 @@
+#include "QuorrelLookAndFeel_V2.h"
+
+QuorrelLookAndFeel_V2::QuorrelLookAndFeel_V2()
+{
+    setDefaultSansSerifTypeface (displayTypeface.get());
+}
+
+juce::Typeface::Ptr QuorrelLookAndFeel_V2::getTypefaceForFont (const juce::Font& font)
+{
+    const auto& name = font.getTypefaceName();
+
+    if (name == juce::Font::getDefaultSansSerifFontName() || name == kestrune::DisplayTypeface::familyName)
+        return displayTypeface.get (font.isBold());
+
+    return QuorrelLookAndFeel_V1::getTypefaceForFont (font);
+}
+
+void QuorrelLookAndFeel_V2::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const auto area = button.getLocalBounds().reduced (juce::jmin (2, button.getHeight() / 4), 0);
+    const auto text = button.getButtonText();
+
+    // A lit button's text gets a faint shadow so it reads on the bright fill.
+    if (button.getToggleState() && button.isEnabled())
+    {
+        g.setColour (juce::Colour (0x40000000));
+        g.setFont (font);
+        g.drawFittedText (text, area.translated (0, 1), juce::Justification::centred, 1, 0.7f);
+    }
+
+    g.setFont (font);
+    g.setColour (buttonTextColour (button));
+    g.drawFittedText (text, area, juce::Justification::centred, 1, 0.7f);
+}
+
+void QuorrelLookAndFeel_V2::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                              float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    const auto square = knobSquare (x, y, width, height).reduced (1.0f);
+    const auto side = square.getWidth();
+    if (side < 4.0f)
+        return;
+
+    const auto enabled = slider.isEnabled();
+    const auto dim = [enabled] (juce::Colour c) { return enabled ? c : c.withMultipliedAlpha (0.4f); };
+    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+    const auto arcWidth = juce::jmax (1.5f, side * 0.1f);
+
+    drawValueArc (g, square, arcWidth, rotaryStartAngle, angle, rotaryEndAngle,
+                  dim (slider.findColour (juce::Slider::rotarySliderOutlineColourId).withMultipliedAlpha (1.6f)),
+                  dim (slider.findColour (juce::Slider::thumbColourId)));
+
+    // Flat body, tinted by the owner's background colour when it has one.
+    const auto body = square.reduced (arcWidth * 1.5f);
+    auto bodyColour = slider.isColourSpecified (juce::Slider::backgroundColourId)
+                          ? slider.findColour (juce::Slider::backgroundColourId).withAlpha (1.0f)
+                          : palette[kestrune::Palette::highlightedFill];
+    bodyColour = dim (bodyColour);
+
+    g.setGradientFill (juce::ColourGradient (bodyColour.brighter (0.35f), body.getX(), body.getY(),
+                                             bodyColour.darker (0.45f), body.getRight(), body.getBottom(), false));
+    g.fillEllipse (body);
+    g.setColour (dim (palette[kestrune::Palette::outline]));
+    g.drawEllipse (body, juce::jmax (0.6f, side * 0.02f));
+
+    const auto centre = body.getCentre();
+    const auto radius = body.getWidth() * 0.5f;
+    const auto direction = juce::Point<float> (std::sin (angle), -std::cos (angle));
+    g.setColour (dim (palette[kestrune::Palette::highlightedText]));
+    g.drawLine ({ centre + direction * radius * 0.25f, centre + direction * radius * 0.9f }, juce::jmax (1.0f, side * 0.06f));
+}
+
+void QuorrelLookAndFeel_V2::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const auto area = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
+    const auto corner = juce::jmin (3.0f, area.getHeight() * 0.25f);
+
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (area, corner);
+    g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+    g.drawRoundedRectangle (area, corner, 0.8f);
+
+    // A small down-pointing triangle at the right end.
+    const auto arrowSize = juce::jmin (6.0f, area.getHeight() * 0.4f);
+    const auto arrowArea = juce::Rectangle<float> (arrowSize, arrowSize * 0.6f)
+                               .withCentre ({ area.getRight() - arrowSize, area.getCentreY() });
+    juce::Path arrow;
+    arrow.addTriangle (arrowArea.getTopLeft(), arrowArea.getTopRight(), arrowArea.getBottomLeft().withX (arrowArea.getCentreX()));
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.3f));
+    g.fillPath (arrow);
+}
+
+void QuorrelLookAndFeel_V2::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,
+                                        const juce::Rectangle<float>& body)
+{
+    juce::Path bubble;
+    bubble.addBubble (body.reduced (0.5f), body.getUnion (juce::Rectangle<float> (tip.x, tip.y, 1.0f, 1.0f)), tip, 3.0f,
+                      juce::jmin (12.0f, body.getWidth() * 0.2f, body.getHeight() * 0.2f));
+
+    g.setColour (palette[kestrune::Palette::menuBackground].withAlpha (0.95f));
+    g.fillPath (bubble);
+    g.setColour (palette[kestrune::Palette::defaultFill]);
+    g.strokePath (bubble, juce::PathStrokeType (1.0f));
+}

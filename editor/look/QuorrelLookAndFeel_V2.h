@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DisplayTypeface.h"
+#include "QuorrelLookAndFeel_V1.h"
+
+/** The window's default look: the base look with flat vector knobs, the display typeface as
+    its sans-serif, and its own button texts, combo boxes and value bubbles. */
+class QuorrelLookAndFeel_V2 : public QuorrelLookAndFeel_V1
+{
+public:
+    QuorrelLookAndFeel_V2();
+
+    const kestrune::DisplayTypeface& getDisplayTypeface() const noexcept { return displayTypeface; }
+
+    /** The default sans-serif, plain or bold, and the display family by name, come from the
+        embedded typeface. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+
+    void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                     const juce::Rectangle<float>& body) override;
+
+private:
+    kestrune::DisplayTypeface displayTypeface;
+};

@@ -1,0 +1,135 @@
+#include "DrawableBar.h"
+
+#include "engine/ProductInfo.h"
+#include "engine/UserMessage.h"
+
+namespace
+{
+constexpr const char* homePage = "https://www.kestrune.com";
+constexpr const char* tagline = "  slow pads, drawn by hand";
+
+/** A box with an arrow leaving it by the top right corner, in a unit square. */
+juce::Path makeLinkIcon()
+{
+    juce::Path lines;
+    lines.startNewSubPath (0.45f, 0.15f);
+    lines.lineTo (0.15f, 0.15f);
+    lines.lineTo (0.15f, 0.85f);
+    lines.lineTo (0.85f, 0.85f);
+    lines.lineTo (0.85f, 0.55f);
+    lines.startNewSubPath (0.45f, 0.55f);
+    lines.lineTo (0.9f, 0.1f);
+    lines.startNewSubPath (0.6f, 0.1f);
+    lines.lineTo (0.9f, 0.1f);
+    lines.lineTo (0.9f, 0.4f);
+
+    juce::Path outline;
+    juce::PathStrokeType (0.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (outline, lines);
+    return outline;
+}
+
+juce::String architectureName()
+{
+   #if JUCE_INTEL
+    return "Intel";
+   #elif JUCE_ARM
+    return "ARM";
+   #else
+    return "other";
+   #endif
+}
+} // namespace
+
+DrawableBar::DrawableBar()
+    : productText (juce::String (productName) + " "),
+      version (versionText()),
+      linkTarget (homePage),
+      icon (makeLinkIcon())
+{
+    setComponentID ("website");
+}
+
+juce::String DrawableBar::versionText()
+{
+    return "v" + juce::String ("0.9.5") + " [" + __DATE__ + " " + __TIME__ + "] " + architectureName();
+}
+
+void DrawableBar::setImage (const juce::Image& newImage)
+{
+    image = newImage;
+    repaint();
+}
+
+bool DrawableBar::hitTest (int x, int y)
+{
+    const auto px = (float) x;
+    const auto py = (float) y;
+    return px >= linkArea.getX() && py >= linkArea.getY() && px < linkArea.getX() + linkArea.getWidth()
+        && py < linkArea.getY() + linkArea.getHeight();
+}
+
+void DrawableBar::setLinkColour (juce::Colour newColour)
+{
+    if (linkColour == newColour)
+        return;
+
+    linkColour = newColour;
+    repaint();
+}
+
+void DrawableBar::mouseEnter (const juce::MouseEvent&)
+{
+    setLinkColour (juce::Colour (linkHoverColour));
+}
+
+void DrawableBar::mouseExit (const juce::MouseEvent&)
+{
+    setLinkColour (juce::Colour (linkIdleColour));
+}
+
+void DrawableBar::mouseDown (const juce::MouseEvent&)
+{
+    if (openLink != nullptr && openLink (linkTarget))
+        return;
+
+    // Asynchronous, and only where a box can be shown: a headless run must never block here.
+    if (canShowMessageBox())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "No browser", "Website unreachable.");
+    else
+        juce::Logger::writeToLog ("No browser: Website unreachable.");
+}
+
+void DrawableBar::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    auto x = 0.0f;
+
+    if (image.isValid())
+    {
+        const auto pictureHeight = 0.9f * height;
+        const auto pictureWidth = (float) juce::roundToInt (pictureHeight * (float) image.getWidth() / (float) image.getHeight());
+        const juce::Rectangle<float> pictureArea (0.005f * width, 0.08f * height, pictureWidth, pictureHeight);
+        g.drawImage (image, pictureArea, juce::RectanglePlacement::stretchToFit);
+        x = pictureArea.getRight() + 0.01f * width;
+    }
+
+    const auto nameFont = juce::Font (height * 0.8f, juce::Font::bold);
+    const auto smallFont = juce::Font (height * 0.6f);
+    const auto drawPart = [&] (const juce::String& text, const juce::Font& font, juce::Colour colour) {
+        const auto textWidth = font.getStringWidthFloat (text);
+        g.setFont (font);
+        g.setColour (colour);
+        g.drawText (text, juce::Rectangle<float> (x, 0.0f, textWidth + 1.0f, height), juce::Justification::centredLeft, false);
+        x += textWidth;
+    };
+
+    drawPart (productText, nameFont, linkColour);
+    drawPart (version, smallFont, linkColour);
+    drawPart (tagline, smallFont, juce::Colour (0xbb555555));
+
+    const auto side = height * 0.7f;
+    linkArea = { x + height * 0.2f, (height - side) * 0.5f, side, side };
+    g.setColour (linkColour);
+    g.fillPath (icon, icon.getTransformToScaleToFit (linkArea, true));
+}
