@@ -27,8 +27,8 @@ void ClickUndo::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     g.setColour (findColour (juce::ComboBox::outlineColourId));
     g.drawRoundedRectangle (area, 3.0f, 0.8f);
 
-    const auto textColour = findColour (lit ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
-                                .withMultipliedAlpha (isEnabled() ? 1.0f : 0.4f);
+    // One ink for both states: the lit background is only a little brighter than the unlit one.
+    const auto textColour = findColour (juce::TextButton::textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.4f);
 
     const auto iconSide = (float) juce::jmax (0, getHeight() - 2);
     if (! icon.isEmpty() && iconSide > 0.0f)
