@@ -12,7 +12,7 @@ namespace
 {
 // A real settings file is a few hundred bytes; a larger one is not ours, and a deeply
 // nested document would exhaust the parser's stack.
-constexpr juce::int64 maxFileSize = 8192;
+constexpr juce::int64 maxFileSize = 4096;
 
 void clampToRanges (StructSetting& settings)
 {
