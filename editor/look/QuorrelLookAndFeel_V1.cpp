@@ -14,18 +14,27 @@ void QuorrelLookAndFeel_V1::setPalette (const kestrune::Palette& newPalette)
     setColour (juce::TextButton::buttonOnColourId, palette[kestrune::Palette::defaultFill]);
 }
 
-juce::Rectangle<float> QuorrelLookAndFeel_V1::knobSquare (int x, int y, int width, int height)
+std::optional<QuorrelLookAndFeel_V1::KnobGeometry> QuorrelLookAndFeel_V1::knobGeometry (int x, int y, int width, int height, float sliderPos,
+                                                                                    float rotaryStartAngle, float rotaryEndAngle,
+                                                                                    const juce::Slider& slider)
 {
     const auto area = juce::Rectangle<int> (x, y, width, height).toFloat();
-    const auto side = juce::jmin (area.getWidth(), area.getHeight());
-    return area.withSizeKeepingCentre (side, side);
+    const auto side = juce::jmin (area.getWidth(), area.getHeight()) - 2.0f;
+
+    if (side < 4.0f)
+        return std::nullopt;
+
+    return KnobGeometry { area.withSizeKeepingCentre (side, side), rotaryStartAngle,
+                          rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle), rotaryEndAngle, slider.isEnabled() };
 }
 
-void QuorrelLookAndFeel_V1::drawValueArc (juce::Graphics& g, juce::Rectangle<float> square, float lineWidth, float startAngle,
-                                          float valueAngle, float endAngle, juce::Colour track, juce::Colour fill)
+void QuorrelLookAndFeel_V1::drawValueArc (juce::Graphics& g, const KnobGeometry& knob, float lineWidth, juce::Colour track, juce::Colour fill)
 {
-    const auto centre = square.getCentre();
-    const auto radius = (square.getWidth() - lineWidth) * 0.5f;
+    const auto centre = knob.square.getCentre();
+    const auto radius = (knob.side() - lineWidth) * 0.5f;
+    const auto startAngle = knob.startAngle;
+    const auto valueAngle = knob.angle;
+    const auto endAngle = knob.endAngle;
     const juce::PathStrokeType stroke (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     juce::Path background;
@@ -45,21 +54,20 @@ void QuorrelLookAndFeel_V1::drawValueArc (juce::Graphics& g, juce::Rectangle<flo
 void QuorrelLookAndFeel_V1::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto square = knobSquare (x, y, width, height).reduced (1.0f);
-    const auto side = square.getWidth();
-    if (side < 4.0f)
+    const auto knob = knobGeometry (x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
+    if (! knob)
         return;
 
-    const auto enabled = slider.isEnabled();
-    const auto dim = [enabled] (juce::Colour c) { return enabled ? c : c.withMultipliedAlpha (0.4f); };
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+    const auto enabled = knob->enabled;
+    const auto side = knob->side();
+    const auto angle = knob->angle;
+    const auto dim = [&knob] (juce::Colour c) { return knob->faded (c); };
     const auto arcWidth = juce::jmax (1.5f, side * 0.08f);
 
-    drawValueArc (g, square, arcWidth, rotaryStartAngle, angle, rotaryEndAngle,
-                  dim (slider.findColour (juce::Slider::rotarySliderOutlineColourId)),
+    drawValueArc (g, *knob, arcWidth, dim (slider.findColour (juce::Slider::rotarySliderOutlineColourId)),
                   dim (slider.findColour (juce::Slider::rotarySliderFillColourId)));
 
-    auto body = square.reduced (arcWidth * 1.4f);
+    auto body = knob->square.reduced (arcWidth * 1.4f);
 
     // An owner's own background colour shows as a halo around the body.
     if (slider.isColourSpecified (juce::Slider::backgroundColourId))

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /** The window's base look: palette-coloured knobs with a metal body, slim sliders, softly
     graded buttons. The other looks change a few of its drawings. */
 class QuorrelLookAndFeel_V1 : public juce::LookAndFeel_V4
@@ -34,12 +36,24 @@ protected:
     /** The colour of a button's text in its present state. */
     static juce::Colour buttonTextColour (const juce::TextButton&);
 
-    /** The square a rotary knob occupies inside its slider area. */
-    static juce::Rectangle<float> knobSquare (int x, int y, int width, int height);
+    /** Where and how a rotary knob is drawn: its square inside the slider area, the pointer's
+        angle, and whether it is enabled (a disabled knob is drawn faded). */
+    struct KnobGeometry
+    {
+        juce::Rectangle<float> square;
+        float startAngle, angle, endAngle;
+        bool enabled;
+
+        float side() const noexcept { return square.getWidth(); }
+        juce::Colour faded (juce::Colour c) const { return enabled ? c : c.withMultipliedAlpha (0.4f); }
+    };
+
+    /** Nothing when the area is too small to draw a knob in. */
+    static std::optional<KnobGeometry> knobGeometry (int x, int y, int width, int height, float sliderPos,
+                                                     float rotaryStartAngle, float rotaryEndAngle, const juce::Slider&);
 
     /** Value arc over its track, between the rotary angles. */
-    static void drawValueArc (juce::Graphics&, juce::Rectangle<float> square, float lineWidth, float startAngle,
-                              float valueAngle, float endAngle, juce::Colour track, juce::Colour fill);
+    static void drawValueArc (juce::Graphics&, const KnobGeometry&, float lineWidth, juce::Colour track, juce::Colour fill);
 
     kestrune::Palette palette;
 

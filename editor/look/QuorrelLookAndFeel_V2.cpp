@@ -37,22 +37,20 @@ void QuorrelLookAndFeel_V2::drawButtonText (juce::Graphics& g, juce::TextButton&
 void QuorrelLookAndFeel_V2::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto square = knobSquare (x, y, width, height).reduced (1.0f);
-    const auto side = square.getWidth();
-    if (side < 4.0f)
+    const auto knob = knobGeometry (x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
+    if (! knob)
         return;
 
-    const auto enabled = slider.isEnabled();
-    const auto dim = [enabled] (juce::Colour c) { return enabled ? c : c.withMultipliedAlpha (0.4f); };
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+    const auto side = knob->side();
+    const auto angle = knob->angle;
+    const auto dim = [&knob] (juce::Colour c) { return knob->faded (c); };
     const auto arcWidth = juce::jmax (1.5f, side * 0.1f);
 
-    drawValueArc (g, square, arcWidth, rotaryStartAngle, angle, rotaryEndAngle,
-                  dim (slider.findColour (juce::Slider::rotarySliderOutlineColourId).withMultipliedAlpha (1.6f)),
+    drawValueArc (g, *knob, arcWidth, dim (slider.findColour (juce::Slider::rotarySliderOutlineColourId).withMultipliedAlpha (1.6f)),
                   dim (slider.findColour (juce::Slider::thumbColourId)));
 
     // Flat body, tinted by the owner's background colour when it has one.
-    const auto body = square.reduced (arcWidth * 1.5f);
+    const auto body = knob->square.reduced (arcWidth * 1.5f);
     auto bodyColour = slider.isColourSpecified (juce::Slider::backgroundColourId)
                           ? slider.findColour (juce::Slider::backgroundColourId).withAlpha (1.0f)
                           : palette[kestrune::Palette::highlightedFill];
