@@ -1,4 +1,5 @@
 #include "editor/MouseSimulator.h"
+#include "editor/RepaintCounter.h"
 #include "editor/widgets/ClickLabel.h"
 #include "editor/widgets/DrawableBar.h"
 #include "support/LogCapture.h"
@@ -95,6 +96,19 @@ TEST_F (BottomBar, OnlyTheLinkTakesTheMouse)
 
     mouse.press ({ 20, 9 });
     EXPECT_TRUE (opened.isEmpty());
+}
+
+TEST_F (BottomBar, RepaintsOnlyWhenTheLinkColourChanges)
+{
+    auto& repaints = RepaintCounter::attachTo (bar);
+
+    mouse.moveTo (linkCentre());
+    mouse.moveTo (linkCentre() + juce::Point<int> (1, 1));
+    EXPECT_EQ (repaints.take(), 1);
+
+    mouse.moveTo ({ 20, 9 });
+    mouse.moveTo ({ 30, 9 });
+    EXPECT_EQ (repaints.take(), 1);
 }
 
 TEST_F (BottomBar, ALinkClickOpensTheHomePageOrSaysWhyNot)

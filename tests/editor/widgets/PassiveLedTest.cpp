@@ -1,3 +1,4 @@
+#include "editor/RepaintCounter.h"
 #include "editor/widgets/PassiveLed.h"
 
 #include <gtest/gtest.h>
@@ -57,5 +58,30 @@ TEST (PassiveLed, MeterColourRunsFromBlueToRed)
     meter.setValue (1.0f);
     EXPECT_NEAR (meter.getColour().getHue(), 0.0f, 0.01f);
     EXPECT_NEAR (meter.getColour().getBrightness(), 1.0f, 0.01f);
+}
+TEST (PassiveLed, RepaintsOnlyWhenWhatItShowsChanges)
+{
+    kestrune::PassiveLed light;
+    light.setBounds (0, 0, 8, 8);
+    auto& lightRepaints = RepaintCounter::attachTo (light);
+
+    light.setValue (0.5f);
+    EXPECT_EQ (lightRepaints.take(), 1);
+    light.setValue (0.5f);
+    light.setValue (0.5001f); // same colour once quantised
+    EXPECT_EQ (lightRepaints.take(), 0);
+
+    kestrune::PassiveLed meter (true);
+    meter.setBounds (0, 0, 26, 18);
+    auto& meterRepaints = RepaintCounter::attachTo (meter);
+
+    for (int tick = 0; tick < 200; ++tick)
+        meter.setValue (1.0f);
+    EXPECT_GT (meterRepaints.take(), 0);
+
+    // Settled: the text no longer moves, so a steady level costs nothing.
+    for (int tick = 0; tick < 50; ++tick)
+        meter.setValue (1.0f);
+    EXPECT_EQ (meterRepaints.take(), 0);
 }
 } // namespace
