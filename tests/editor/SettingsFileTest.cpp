@@ -156,6 +156,13 @@ TEST (SettingsFile, HostileFilesAreIgnored)
         ASSERT_EQ (mkfifo (folder.settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
         EXPECT_EQ (folder.openEditor()->getSettings().values, defaults);
     }
+    {
+        // A device that never ends, behind a link.
+        EditorTestFolder folder;
+        folder.settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.settingsFile(), false));
+        EXPECT_EQ (folder.openEditor()->getSettings().values, defaults);
+    }
 
     const juce::String entities = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY w \"700\"><!ENTITY x \"&w;&w;&w;&w;&w;&w;&w;&w;\">]>"
                                   "<ALLSETTINGS><SETTING ID=\"glb_col\" Value=\"0\"/><SETTING ID=\"glb_wsz\" Value=\"&x;\"/></ALLSETTINGS>";
