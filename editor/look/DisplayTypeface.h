@@ -17,6 +17,9 @@ public:
     juce::Typeface::Ptr get (bool bold = false) const { return bold ? shared->bold : shared->plain; }
     juce::Font font (float height, bool bold = false) const { return juce::Font (get (bold)).withHeight (height); }
 
+    /** The licence of the font the typeface is made from (it must travel with the font). */
+    static juce::String licenceText();
+
     /** The family name the embedded files carry. */
     static constexpr const char* familyName = "Tarnowick Display";
 
@@ -39,7 +42,7 @@ struct EmbeddedFile
     size_t size;
 };
 
-/** The font files as built: the plain one first, then the bold one. */
+/** The font files as built, the plain one first, then the bold one; then the font's licence. */
 const std::vector<EmbeddedFile>& embedded();
 } // namespace displayFontData
 } // namespace kestrune

@@ -31,6 +31,13 @@ TEST (DisplayTypeface, CarriesTheCaptionSymbolsAsRealGlyphs)
     }
 }
 
+TEST (DisplayTypeface, CarriesItsLicence)
+{
+    const auto licence = kestrune::DisplayTypeface::licenceText();
+    EXPECT_TRUE (licence.contains ("Bitstream Vera"));
+    EXPECT_TRUE (licence.contains ("Permission is hereby granted"));
+}
+
 TEST (DisplayTypeface, IsTheDefaultSansSerifOfTheWindowLook)
 {
     QuorrelLookAndFeel_V2 look;
