@@ -166,7 +166,8 @@ TEST (SettingsFile, HostileFilesAreIgnored)
 
     const juce::String entities = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY w \"700\"><!ENTITY x \"&w;&w;&w;&w;&w;&w;&w;&w;\">]>"
                                   "<ALLSETTINGS><SETTING ID=\"glb_col\" Value=\"0\"/><SETTING ID=\"glb_wsz\" Value=\"&x;\"/></ALLSETTINGS>";
-    const auto deep = settingsText (juce::String::repeatedString ("<a>", 2000) + juce::String::repeatedString ("</a>", 2000));
+    // As deep as fits under the size a settings file may have.
+    const auto deep = settingsText (juce::String::repeatedString ("<a>", 550) + juce::String::repeatedString ("</a>", 550));
     const auto huge = settingsText (setting ("glb_col", "0") + juce::String::repeatedString (" ", 1 << 20));
 
     for (const auto& text : { entities, deep, huge })
