@@ -76,6 +76,7 @@ ArpView::ArpView (juce::AudioProcessorValueTreeState* parameters)
         auto& slider = sliders[static_cast<size_t> (index)];
         slider = std::make_unique<SettingSlider>();
         slider->setTitle (row.name);
+        slider->setWantsKeyboardFocus (true);   // arrow keys step it
         slider->setRange (row.min, row.max, row.interval);
         slider->setValue (row.defaultValue, juce::dontSendNotification);
         slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, columnWidth, textBoxHeight);

@@ -92,9 +92,18 @@ void WaveView::paint (juce::Graphics& g)
 {
     if (needsRedraw)
     {
-        computeWavePath();
-        picture = {};
         needsRedraw = false;
+        const auto key = currentKey();
+
+        // Full width asks for a redraw at every refresh: the same inputs give the same
+        // picture, so it is only made again when something it shows changed. Noise jitters
+        // every drawing anew.
+        if (noiseOn || wavePath.isEmpty() || ! (key == drawnKey))
+        {
+            computeWavePath();
+            picture = {};
+            drawnKey = key;
+        }
     }
 
     if (wavePath.isEmpty())
@@ -106,6 +115,19 @@ void WaveView::paint (juce::Graphics& g)
         renderPicture (pixelScale);
 
     g.drawImage (picture, getLocalBounds().toFloat());
+}
+
+bool WaveView::PictureKey::operator== (const PictureKey& other) const noexcept
+{
+    return width == other.width && height == other.height && pitch == other.pitch && waveWidth == other.waveWidth
+        && trackingMode == other.trackingMode && beat == other.beat && mix == other.mix
+        && noiseLevel == other.noiseLevel && noiseOn == other.noiseOn && colour == other.colour;
+}
+
+WaveView::PictureKey WaveView::currentKey() const
+{
+    return { getWidth(), getHeight(), pitch, width, trackingMode, beat, mix, noiseLevel, noiseOn,
+             getLookAndFeel().findColour (juce::Label::textColourId).getARGB() };
 }
 
 void WaveView::computeWavePath()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
 #include "voice/WaveModOscillator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,6 +31,15 @@ public:
         float noiseVolume = 0.0f;  // sv1
     };
 
+    /** The inputs read through a function from parameter index to plain value, such as the
+        processor's cached values. */
+    template <typename ValueOf>
+    static Inputs readInputs (ValueOf&& valueOf)
+    {
+        return { valueOf (Param::qt1), valueOf (Param::hr1), valueOf (Param::md1), valueOf (Param::oscfix),
+                 valueOf (Param::pl1), valueOf (Param::ss1), valueOf (Param::sv1) };
+    }
+
     WaveView();
 
     /** Called by the window's refresh timer: copies the inputs that moved past their thresholds
@@ -52,6 +62,18 @@ public:
     void lookAndFeelChanged() override;
 
 private:
+    /** Everything the picture is made from; the same key draws the same picture. */
+    struct PictureKey
+    {
+        int width = 0, height = 0;
+        double pitch = 0, waveWidth = 0, trackingMode = 0, beat = 0, mix = 0, noiseLevel = 0;
+        bool noiseOn = false;
+        juce::uint32 colour = 0;
+
+        bool operator== (const PictureKey& other) const noexcept;
+    };
+
+    PictureKey currentKey() const;
     void computeWavePath();
     void renderPicture (float pixelScale);
 
@@ -72,6 +94,7 @@ private:
     juce::Path wavePath;
     juce::Image picture;
     float pictureScale = 0.0f;
+    PictureKey drawnKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveView)
 };

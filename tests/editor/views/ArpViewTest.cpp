@@ -161,6 +161,19 @@ TEST_F (ArpViewWithProcessor, ParametersFollowTheirSliders)
     }
 }
 
+TEST_F (ArpViewWithProcessor, ArrowKeysStepASettingByOne)
+{
+    auto& slider = view.getSlider (ArpView::semitoneJump);
+    EXPECT_TRUE (slider.getWantsKeyboardFocus());
+
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FLOAT_EQ (harness.get (Param::arpjump), 2.0f);
+
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_FLOAT_EQ (harness.get (Param::arpjump), 1.0f);
+}
+
 TEST_F (ArpViewWithProcessor, TypedWordsSetTheParameter)
 {
     auto* box = textBoxOf (view.getSlider (ArpView::mode));

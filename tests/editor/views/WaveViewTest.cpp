@@ -1,4 +1,5 @@
 #include "editor/views/WaveView.h"
+#include "support/ProcessorHarness.h"
 #include "support/SignalMeasures.h"
 #include "ViewMeasures.h"
 
@@ -241,18 +242,60 @@ TEST (WaveView, BeatingAloneNeverRedraws)
     }
 }
 
-TEST (WaveView, FullWidthRedrawsAtEveryRefresh)
+TEST (WaveView, FullWidthRedrawsAtEveryRefreshWithoutMakingTheSamePictureAgain)
 {
     WaveView view;
     view.setSize (300, 32);
     auto inputs = plainSine();
     inputs.width = 1.0f;
 
+    EXPECT_TRUE (view.followInputs (inputs));
+    const auto first = viewMeasure::snapshot (view);
+    const auto* pixels = view.getPicture().getPixelData();
+
     for (int refresh = 0; refresh < 5; ++refresh)
     {
         EXPECT_TRUE (view.followInputs (inputs)) << refresh;
-        viewMeasure::snapshot (view);
+        EXPECT_EQ (viewMeasure::largestPixelDifference (viewMeasure::snapshot (view), first), 0);
+        EXPECT_EQ (view.getPicture().getPixelData(), pixels) << "the same inputs reuse the picture";
     }
+}
+
+TEST (WaveView, NoiseJittersEveryDrawing)
+{
+    WaveView view;
+    view.setSize (300, 32);
+    auto inputs = plainSine();
+    inputs.width = 1.0f;   // redraws at every refresh
+    inputs.noise = 1.0f;
+    inputs.noiseVolume = 0.5f;
+
+    view.followInputs (inputs);
+    const auto first = viewMeasure::snapshot (view);
+    ASSERT_TRUE (view.followInputs (inputs));
+    EXPECT_GT (viewMeasure::largestPixelDifference (viewMeasure::snapshot (view), first), 20);
+}
+
+TEST (WaveView, ReadsItsInputsFromTheirParameters)
+{
+    ProcessorHarness harness;
+    harness.set (Param::qt1, 0.25f);
+    harness.set (Param::hr1, 0.75f);
+    harness.set (Param::md1, 2.0f);
+    harness.set (Param::oscfix, 0.003f);
+    harness.set (Param::pl1, 0.4f);
+    harness.set (Param::ss1, 1.0f);
+    harness.set (Param::sv1, 0.3f);
+
+    const auto inputs = WaveView::readInputs ([&harness] (Param::Index index) { return harness.get (index); });
+
+    EXPECT_FLOAT_EQ (inputs.pitch, 0.25f);
+    EXPECT_FLOAT_EQ (inputs.width, 0.75f);
+    EXPECT_FLOAT_EQ (inputs.trackingMode, 2.0f);
+    EXPECT_NEAR (inputs.beating, 0.003f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (inputs.modMix, 0.4f);
+    EXPECT_FLOAT_EQ (inputs.noise, 1.0f);
+    EXPECT_NEAR (inputs.noiseVolume, 0.3f, 1.0e-6f);
 }
 
 TEST (WaveView, KeepsTheLastPictureWhenRepaintedWithoutAChange)
