@@ -278,24 +278,30 @@ TEST (WaveView, NoiseJittersEveryDrawing)
 
 TEST (WaveView, ReadsItsInputsFromTheirParameters)
 {
+    struct Row
+    {
+        Param::Index parameter;
+        float value;
+        float WaveView::Inputs::*input;
+    };
+
+    const Row rows[] { { Param::qt1, 0.25f, &WaveView::Inputs::pitch },
+                       { Param::hr1, 0.75f, &WaveView::Inputs::width },
+                       { Param::md1, 2.0f, &WaveView::Inputs::trackingMode },
+                       { Param::oscfix, 0.003f, &WaveView::Inputs::beating },
+                       { Param::pl1, 0.4f, &WaveView::Inputs::modMix },
+                       { Param::ss1, 1.0f, &WaveView::Inputs::noise },
+                       { Param::sv1, 0.3f, &WaveView::Inputs::noiseVolume } };
+
     ProcessorHarness harness;
-    harness.set (Param::qt1, 0.25f);
-    harness.set (Param::hr1, 0.75f);
-    harness.set (Param::md1, 2.0f);
-    harness.set (Param::oscfix, 0.003f);
-    harness.set (Param::pl1, 0.4f);
-    harness.set (Param::ss1, 1.0f);
-    harness.set (Param::sv1, 0.3f);
+
+    for (const auto& row : rows)
+        harness.set (row.parameter, row.value);
 
     const auto inputs = WaveView::readInputs ([&harness] (Param::Index index) { return harness.get (index); });
 
-    EXPECT_FLOAT_EQ (inputs.pitch, 0.25f);
-    EXPECT_FLOAT_EQ (inputs.width, 0.75f);
-    EXPECT_FLOAT_EQ (inputs.trackingMode, 2.0f);
-    EXPECT_NEAR (inputs.beating, 0.003f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (inputs.modMix, 0.4f);
-    EXPECT_FLOAT_EQ (inputs.noise, 1.0f);
-    EXPECT_NEAR (inputs.noiseVolume, 0.3f, 1.0e-6f);
+    for (const auto& row : rows)
+        EXPECT_NEAR (inputs.*row.input, row.value, 1.0e-6f) << parameterTable[static_cast<size_t> (row.parameter)].id;
 }
 
 TEST (WaveView, KeepsTheLastPictureWhenRepaintedWithoutAChange)
