@@ -26,7 +26,6 @@ WaveView::WaveView()
 {
     oscillator.setOversampled (false);
     oscillator.setSampleRate (16000.0f);
-    setOpaque (false);
 }
 
 bool WaveView::followInputs (const Inputs& inputs)
