@@ -6,18 +6,13 @@
 // It runs in an empty home of its own, so the user's settings file is neither read nor
 // rewritten; preset names are those of the factory library, and a preset file may lie anywhere.
 #include "BareDisplay.h"
+#include "MessagePump.h"
 #include "ProcessorSetup.h"
 
 #include "engine/PlainSynthAudioProcessor.h"
 
 #include <cstdlib>
 #include <iostream>
-
-namespace juce
-{
-// The framework's own step of its dispatch loop; its public loops need modal loops enabled.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -91,15 +86,6 @@ juce::File isolatedHome()
 
     setenv ("HOME", pattern, 1);
     return juce::File (pattern);
-}
-
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
 }
 
 juce::Button* findButton (juce::Component& parent, const juce::String& componentId)
