@@ -1,14 +1,17 @@
 // The audio callback on a thread of its own, watched by the probe: no allocation, free, sleep or
 // wait once it has settled, and no lock but the on-screen keyboard's and the synthesiser's.
 #include "AudioThreadProbe.h"
+#include "MessagePump.h"
 
 #include "engine/PlainSynthAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -570,5 +573,50 @@ TEST_F (RealtimeSafety, ModWheelNotifiesTheHostThroughTheFramework)
 
     expectRealtimeSafe (run.report, known);
     EXPECT_GT (run.report.locksOf (known, LockKind::parameterNotification, run.report.steady), 0);
+}
+
+TEST_F (RealtimeSafety, EditorOpenedResizedAndClosedWhileAudioPlays)
+{
+    PlainSynthAudioProcessor processor;
+    const KnownLocks known (processor);
+    AudioThreadRun run (processor);
+    run.report.name = "the editor opened, resized through its whole range and closed 100 times while a chord plays";
+
+    std::atomic<bool> editorDone { false };
+    std::thread audio ([&]
+    {
+        constexpr int blockSize = 256;
+        run.prepare (48000.0, blockSize);
+
+        for (juce::int64 block = 0; ! editorDone; ++block)
+        {
+            addChord (run.midi, block * blockSize, blockSize, 0, std::numeric_limits<juce::int64>::max());
+            run.process (blockSize);
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        processor.releaseResources();
+    });
+
+    // The message thread, as a host opens, drags and closes the window.
+    for (int round = 0; round < 100; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        for (const auto width : { 600, 804, 1165, 1920, 1000 })
+        {
+            editor->setSize (width, juce::roundToInt (width * 0.48));
+            pumpMessages (2);
+        }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    editorDone = true;
+    audio.join();
+
+    expectRealtimeSafe (run.report, known);
 }
 } // namespace

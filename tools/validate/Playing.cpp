@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-namespace juce
-{
-// The framework's own step of its dispatch loop; its public loops need modal loops enabled.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace validate
 {
 void SampleScan::add (const juce::AudioBuffer<float>& buffer, int numSamples)
@@ -159,19 +153,5 @@ std::unique_ptr<juce::AudioProcessor> makeInstance (const ProcessorFactory& fact
         throw CheckFailure { "cannot load: " + error };
 
     return instance;
-}
-
-void pumpMessages (int milliseconds)
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (manager == nullptr || ! manager->isThisTheMessageThread())
-        return;
-
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
 }
 } // namespace validate

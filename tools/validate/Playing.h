@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Check.h"
+#include "MessagePump.h"
 #include "engine/ParameterTable.h"
 
 namespace validate
@@ -52,9 +53,6 @@ float plainAt (juce::AudioProcessor& processor, Param::Index row);
 
 /** Makes an instance or throws a message for the check's failure line. */
 std::unique_ptr<juce::AudioProcessor> makeInstance (const ProcessorFactory& factory);
-
-/** Leaves the message thread a moment, so that queued host work gets done. */
-void pumpMessages (int milliseconds);
 
 struct CheckFailure
 {

@@ -1,8 +1,7 @@
 // Loads a built plug-in as a host would and puts it through the checks a host relies on.
+#include "BareDisplay.h"
 #include "PluginLoader.h"
 #include "Suite.h"
-
-#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -26,27 +25,6 @@ juce::File isolatedHome()
 
     setenv ("HOME", pattern, 1);
     return juce::File (pattern);
-}
-
-/** A display without a window manager lacks the window-manager atoms; the framework looks
-    them up only if they exist and then passes None to the server, which ends the process.
-    Interning them first lets an editor open on a bare virtual display as on a desktop. The
-    connection stays open: a server resets, forgetting the atoms, when its last client leaves. */
-Display* internWindowManagerAtoms()
-{
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return nullptr;
-
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
-                              "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL" })
-        XInternAtom (display, name, False);
-
-    XSync (display, False);
-    return display;
 }
 
 validate::ProcessorFactory factoryFor (const juce::String& path)
@@ -79,9 +57,7 @@ int main (int argc, char* argv[])
     }
 
     const auto home = isolatedHome();
-    const auto displayAvailable = std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0;
-
-    auto* atomsDisplay = displayAvailable ? internWindowManagerAtoms() : nullptr;
+    const BareDisplayAtoms atoms;
     int failed = 1;
 
     {
@@ -91,13 +67,10 @@ int main (int argc, char* argv[])
         context.create = factoryFor (options.pluginPath);
         context.createOther = factoryFor (options.otherPath);
         context.quick = options.quick;
-        context.displayAvailable = displayAvailable;
+        context.displayAvailable = atoms.displayAvailable();
 
         failed = validate::runSuite (validate::allChecks(), context, options.onlyCheck, std::cout).failed;
     }
-
-    if (atomsDisplay != nullptr)
-        XCloseDisplay (atomsDisplay);
 
     if (home != juce::File())
         home.deleteRecursively();

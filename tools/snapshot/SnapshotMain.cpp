@@ -1,0 +1,207 @@
+// Writes pictures of the editor window to PNG files, headless: at several widths, in both
+// colour schemes, at the display scales asked for, optionally with a preset loaded.
+//
+//   tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]
+//
+// It runs in an empty home of its own, so the user's settings file is neither read nor
+// rewritten; preset names are those of the factory library, and a preset file may lie anywhere.
+#include "BareDisplay.h"
+#include "MessagePump.h"
+#include "ProcessorSetup.h"
+
+#include "engine/PlainSynthAudioProcessor.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+constexpr auto usage = "usage: tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]";
+
+struct Options
+{
+    juce::File folder = juce::File::getCurrentWorkingDirectory();
+    juce::Array<int> widths { 804, 1165, 1920 };
+    juce::Array<float> scales { 1.0f };
+    juce::String preset;
+};
+
+template <typename Number>
+bool parseList (const juce::String& text, juce::Array<Number>& into, Number lowest, Number highest)
+{
+    into.clear();
+
+    for (const auto& item : juce::StringArray::fromTokens (text, ",", ""))
+    {
+        const auto value = static_cast<Number> (item.trim().getDoubleValue());
+
+        if (! item.trim().containsOnly ("0123456789.") || value < lowest || value > highest)
+            return false;
+
+        into.add (value);
+    }
+
+    return ! into.isEmpty();
+}
+
+juce::String parseOptions (const juce::StringArray& arguments, Options& options)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (i + 1 >= arguments.size())
+            return "missing value after " + argument;
+
+        const auto& value = arguments[++i];
+
+        if (argument == "--out")
+            options.folder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (argument == "--widths")
+        {
+            if (! parseList (value, options.widths, 600, 1920))
+                return "--widths takes widths from 600 to 1920, separated by commas";
+        }
+        else if (argument == "--scales")
+        {
+            if (! parseList (value, options.scales, 1.0f, 4.0f))
+                return "--scales takes display scales from 1 to 4, separated by commas";
+        }
+        else if (argument == "--preset")
+            options.preset = value;
+        else
+            return "unknown option " + argument;
+    }
+
+    return {};
+}
+
+/** An empty home for the run: the editor reads and writes its settings file there. */
+juce::File isolatedHome()
+{
+    char pattern[] = "/tmp/tarnowick-snapshot-XXXXXX";
+
+    if (mkdtemp (pattern) == nullptr)
+        return {};
+
+    setenv ("HOME", pattern, 1);
+    return juce::File (pattern);
+}
+
+juce::Button* findButton (juce::Component& parent, const juce::String& componentId)
+{
+    if (auto* found = dynamic_cast<juce::Button*> (parent.findChildWithID (componentId)))
+        return found;
+
+    for (auto* child : parent.getChildren())
+        if (auto* found = findButton (*child, componentId))
+            return found;
+
+    return nullptr;
+}
+
+juce::String schemeName (bool on) { return on ? "dark" : "light"; }
+
+/** Writes one picture a width, scale and colour scheme; returns the files written. */
+juce::Result writeSnapshots (PlainSynthAudioProcessor& processor, const Options& options, juce::StringArray& written)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return juce::Result::fail ("the processor made no editor");
+
+    auto* colourToggle = findButton (*editor, "theme");
+    const auto suffix = options.preset.isEmpty() ? juce::String()
+                                                 : "-" + juce::File::createLegalFileName (juce::File (options.preset).getFileNameWithoutExtension());
+
+    for (const auto schemeOn : { true, false })
+    {
+        if (colourToggle == nullptr && ! schemeOn)
+            break; // an editor without the colour switch has one scheme
+
+        if (colourToggle != nullptr && colourToggle->getToggleState() != schemeOn)
+        {
+            colourToggle->triggerClick();
+            pumpMessages (50);
+        }
+
+        for (const auto width : options.widths)
+        {
+            editor->setSize (width, static_cast<int> (static_cast<float> (width) * 0.48f + 0.5f));
+            pumpMessages (30);
+
+            for (const auto scale : options.scales)
+            {
+                const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+                const auto name = "tarnowick-" + juce::String (width) + "-" + schemeName (schemeOn)
+                                  + (scale != 1.0f ? "@" + juce::String (scale) + "x" : juce::String()) + suffix + ".png";
+                const auto file = options.folder.getChildFile (name);
+                juce::MemoryOutputStream png;
+
+                if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! file.replaceWithData (png.getData(), png.getDataSize()))
+                    return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+                written.add (file.getFullPathName());
+            }
+        }
+    }
+
+    processor.editorBeingDeleted (editor.get());
+    return juce::Result::ok();
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+    Options options;
+
+    if (const auto error = parseOptions (arguments, options); error.isNotEmpty())
+    {
+        std::cerr << "tarnowick-snapshot: " << error << '\n' << usage << std::endl;
+        return 2;
+    }
+
+    if (! options.folder.isDirectory())
+    {
+        std::cerr << "tarnowick-snapshot: " << options.folder.getFullPathName() << " is not a folder" << std::endl;
+        return 1;
+    }
+
+    // A preset file named relative to where the user stands, before the home changes.
+    const auto presetFile = options.preset.isEmpty() ? juce::File()
+                                                     : juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
+    const auto home = isolatedHome();
+    const BareDisplayAtoms atoms;
+    int status = 0;
+
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        PlainSynthAudioProcessor processor;
+        juce::String error;
+        juce::StringArray written;
+
+        if (options.preset.isNotEmpty() && ! loadPreset (processor, options.preset, presetFile, error))
+        {
+            std::cerr << "tarnowick-snapshot: " << error << std::endl;
+            status = 1;
+        }
+        else if (const auto result = writeSnapshots (processor, options, written); result.failed())
+        {
+            std::cerr << "tarnowick-snapshot: " << result.getErrorMessage() << std::endl;
+            status = 1;
+        }
+
+        for (const auto& file : written)
+            std::cout << file << '\n';
+    }
+
+    if (home != juce::File())
+        home.deleteRecursively();
+
+    return status;
+}
