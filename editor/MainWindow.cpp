@@ -1,11 +1,55 @@
 #include "MainWindow.h"
 
+#include "ControlTables.h"
 #include "SettingsFile.h"
+#include "editor/views/BarPicture.h"
 #include "engine/PlainSynthAudioProcessor.h"
 
-MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUse)
-    : processor (p), settings (settingsToUse)
+namespace
 {
+using namespace controlTables;
+using P = Param::Index;
+
+constexpr int idlePollMilliseconds = 250;
+constexpr int popupHoverMilliseconds = 1400;
+constexpr int arpViewFadeMilliseconds = 2000;
+
+/** The bottom bar's picture, softened once and made slightly transparent; shared by every window. */
+juce::Image barPicture()
+{
+    static const juce::Image picture = []
+    {
+        const auto sharp = kestrune::makeBarPicture();
+        auto soft = sharp.createCopy();
+        juce::ImageConvolutionKernel kernel (3);
+        kernel.createGaussianBlur (1.0f);
+        kernel.applyToImage (soft, sharp, soft.getBounds());
+        soft.multiplyAllAlphas (0.9f);
+        return soft;
+    }();
+    return picture;
+}
+
+juce::String parameterId (int index)
+{
+    return parameterTable[static_cast<size_t> (index)].id;
+}
+
+juce::String parameterName (int index)
+{
+    return juce::String (parameterTable[static_cast<size_t> (index)].name).trim();
+}
+
+const juce::StringArray arpModeNames { "up", "down", "up&down", "down&up", "random", "chord" };
+} // namespace
+
+MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUse)
+    : processor (p), parameters (p.parameterTree), settings (settingsToUse), tempoField (p.internalBpm)
+{
+    setOpaque (true);
+    setLookAndFeel (&looks.windowLook);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     if (settings != nullptr)
     {
         colourSchemeOn = (*settings)[Setting::colourScheme] == 1;
@@ -13,14 +57,547 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
         arpEditOn = (*settings)[Setting::arpView] == 1;
     }
 
-    setOpaque (true);
+    addAndMakeVisible (topBackground);
+    topBackground.setBounds (controlTables::topBackground);
+    addAndMakeVisible (waveView);
+    waveView.setBounds (controlTables::waveView);
+    addAndMakeVisible (arpBackdrop);
+    arpBackdrop.setBounds (controlTables::arpBackdrop);
+
+    buildTopStrip();
+    buildKnobs();
+    buildToggles();
+    buildOscillatorExtras();
+    buildArpeggiatorStrip();
+    buildOutputAndDisplays();
+
+    updateDependents();
+    applyColourScheme();
+    refreshDisplays();
+    startOrStopRefresh();
 }
 
 MainWindow::~MainWindow()
 {
     writeSettings();
+    stopTimer();
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (arpView.get(), false);
+
+    comboAttachments.clear();
+    for (auto& attachment : sliderAttachments)
+        attachment.reset();
+    for (auto& attachment : buttonAttachments)
+        attachment.reset();
+
+    for (auto& knobOfRow : knobs)
+        if (knobOfRow != nullptr)
+            knobOfRow->setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 }
 
+//==============================================================================
+void MainWindow::buildTopStrip()
+{
+    // The colour toggle first: everything after it is coloured by its state.
+    auto& theme = addPlainToggle ({}, "theme", themeToggle, controlTables::themeToggle, "Change Colours");
+    theme.setColour (juce::TextButton::buttonColourId, juce::Colours::white);
+    theme.setColour (juce::TextButton::buttonOnColourId, juce::Colours::black);
+    theme.setToggleState (colourSchemeOn, juce::dontSendNotification);
+    theme.setTitle ("Colours");
+    theme.onClick = [this]
+    {
+        colourSchemeOn = themeToggle.getToggleState();
+        applyColourScheme();
+    };
+
+    auto& snap = addPlainToggle (" snap to ST", "snap", snapToggle, controlTables::snapToggle, "Temporary snap the three Pitch knobs to integer values");
+    snap.setColour (juce::TextButton::buttonColourId, juce::Colour (0x55111111));
+    snap.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x60ffffff));
+    snap.setColour (juce::TextButton::textColourOffId, juce::Colour (0xbbaaaaaa));
+    snap.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
+    snap.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x55000000));
+    snap.setToggleState (snapOn, juce::dontSendNotification);
+    snap.onClick = [this] { snapOn = snapToggle.getToggleState(); };
+
+    for (const auto& row : comboRows())
+        addParameterCombo (row);
+
+    addAndMakeVisible (xTargetButton);
+    xTargetButton.setBounds (controlTables::xTargetButton);
+    addPlainToggle ("2D pad view", "padview", padToggle, controlTables::padToggle, {});
+}
+
+void MainWindow::buildKnobs()
+{
+    for (const auto& row : knobRows())
+    {
+        const auto& r = row.bounds;
+        addParameterKnob (row.index, r.getX(), r.getY(), r.getWidth(), r.getHeight(), row.labelHeight);
+    }
+
+    for (auto index : { P::lfowave, P::bpfilter1, P::velocity1 })
+        knob (index)->onValueChange = [this] { updateDependents(); };
+}
+
+void MainWindow::buildToggles()
+{
+    for (const auto& row : toggleRows())
+        addParameterToggle (row).onClick = [this] { updateDependents(); };
+}
+
+void MainWindow::buildOscillatorExtras()
+{
+    trackingMode.addItem ("off", 1);
+    trackingMode.addItem ("ST", 2);
+    trackingMode.addItem ("xP", 3);
+    trackingMode.setTooltip ("Set pitch tracking mode of the modulator");
+    trackingMode.setTitle (parameterName (P::md1));
+    trackingMode.setComponentID (parameterId (P::md1));
+    addAndMakeVisible (trackingMode);
+    trackingMode.setBounds (controlTables::trackingModeSet);
+    if (parameters.getParameter (parameterId (P::md1)) != nullptr)
+        comboAttachments.add (new Attachments::ComboBoxAttachment (parameters, parameterId (P::md1), trackingMode));
+
+    trackingHelp.setTooltip ("The switch set the pitch tracking mode of the wave modulator. On 'off', even with zero 'Width', "
+                             "there is still some modulation. To have a pure sine wave please turn ST on and set 'Width' at zero");
+    trackingHelp.setTitle ("Help");
+    addAndMakeVisible (trackingHelp);
+    trackingHelp.setBounds (controlTables::trackingHelp);
+}
+
+void MainWindow::buildArpeggiatorStrip()
+{
+    arpRateCaption.setText ("rate", juce::dontSendNotification);
+    addAndMakeVisible (arpRateCaption);
+    arpRateCaption.setBounds (controlTables::arpRateCaption);
+
+    addAndMakeVisible (arpSummary);
+    arpSummary.setBounds (controlTables::arpSummary);
+
+    hostState.setJustificationType (juce::Justification::centred);
+    hostState.setTooltip ("The state of host sequencer");
+    hostState.setMinimumHorizontalScale (0.7f);
+    hostState.setBorderSize ({});
+    addAndMakeVisible (hostState);
+    hostState.setBounds (controlTables::hostState);
+
+    tempoField.setMinimumHorizontalScale (0.7f);
+    tempoField.setBorderSize ({});
+    addAndMakeVisible (tempoField);
+    tempoField.setBounds (controlTables::tempoField);
+    tempoField.onTempoChanged = [this] { processor.saveSharedTempo(); };
+
+    arpView = std::make_unique<kestrune::ArpView> (&parameters);
+    addChildComponent (*arpView);
+    arpView->setBounds (controlTables::arpView);
+
+    addPlainToggle ("edit", "arpview", arpEditToggle, controlTables::arpEditToggle, "Show other arp/retrig parameters");
+    arpEditToggle.onClick = [this]
+    {
+        arpEditOn = arpEditToggle.getToggleState();
+        showArpView (arpEditOn);
+        refreshArpSummary();
+        if (padToggle.getToggleState())
+            padToggle.setToggleState (false, juce::dontSendNotification);
+    };
+    arpEditToggle.setToggleState (arpEditOn, juce::sendNotificationSync);
+    refreshArpSummary();
+}
+
+void MainWindow::buildOutputAndDisplays()
+{
+    for (size_t i = 0; i < lfoDepths.size(); ++i)
+    {
+        const auto depthBounds = knob (lfoDepths[i])->getBounds();
+        const auto centreY = knob (P::lfowave)->getBounds().getCentreY();
+        addAndMakeVisible (lfoLights[i]);
+        lfoLights[i].setBounds (depthBounds.getRight() + 11, centreY - 4, 8, 8);
+    }
+
+    addAndMakeVisible (meter);
+    meter.setBounds (controlTables::meter);
+
+    // Drawn by a label: the top backdrop covers the window's own paint there.
+    const auto gain = knob (P::volume1)->getBounds();
+    keytrackCaption.setText ("keytrack", juce::dontSendNotification);
+    keytrackCaption.setJustificationType (juce::Justification::bottomLeft);
+    addAndMakeVisible (keytrackCaption);
+    keytrackCaption.setBounds (gain.getX() - 4, gain.getBottom(), 50, 11);
+
+    glideCaption.setText ("Glide", juce::dontSendNotification);
+    addAndMakeVisible (glideCaption);
+    glideCaption.setBounds (controlTables::glideCaption);
+    knob (P::gliderate)->setTooltip ("Active when Voices = 1");
+
+    bottomBar.setComponentID ("website");
+    bottomBar.setImage (barPicture());
+    bottomBar.setEnabled (false);
+    addAndMakeVisible (bottomBar);
+    bottomBar.setBounds (controlTables::bottomBar);
+}
+
+//==============================================================================
+kestrune::SliderKnob& MainWindow::addParameterKnob (int index, int x, int y, int width, int height, int labelHeight)
+{
+    const auto slot = static_cast<size_t> (index);
+    sliderAttachments[slot].reset();
+    knobs[slot] = std::make_unique<kestrune::SliderKnob>();
+    labels[slot] = std::make_unique<kestrune::NameDisplay>();
+    labelHeights[slot] = labelHeight;
+
+    auto& newKnob = *knobs[slot];
+    auto& label = *labels[slot];
+    const auto& rows = knobRows();
+    const auto row = std::find_if (rows.begin(), rows.end(), [index] (const KnobRow& r) { return r.index == index; });
+    const auto rowOfKnob = row != rows.end() ? *row : KnobRow { static_cast<P> (index), {}, labelHeight, Caption::parameterName, "", "" };
+
+    const auto widen = hasWideLabel (index) ? 12 : 0;
+    label.setBounds (x - widen, y - labelHeight, width + 2 * widen, labelHeight);
+    label.setText (captionOf (rowOfKnob), juce::dontSendNotification);
+    label.setBorderSize ({});
+    addChildComponent (label);
+    label.setVisible (labelHeight > 0 && index != P::sv1);
+
+    newKnob.setBounds (x, isVerticalSlider (index) ? y - 2 : y, width, height);
+    newKnob.setComponentID (parameterId (index));
+    newKnob.setTitle (parameterName (index));
+    newKnob.setWantsKeyboardFocus (true);
+    newKnob.setTextValueSuffix (rowOfKnob.suffix);
+    applyKnobStyle (newKnob, label, rowOfKnob);
+    addAndMakeVisible (newKnob);
+
+    if (auto* parameter = parameters.getParameter (parameterId (index)))
+    {
+        sliderAttachments[slot] = std::make_unique<Attachments::SliderAttachment> (parameters, parameterId (index), newKnob);
+        newKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    }
+    newKnob.setNumDecimalPlacesToDisplay (1);
+    return newKnob;
+}
+
+void MainWindow::applyKnobStyle (kestrune::SliderKnob& knobToStyle, kestrune::NameDisplay& label, const KnobRow& row)
+{
+    const auto index = static_cast<int> (row.index);
+    const auto showPopup = [&] (int hoverDelay) { knobToStyle.setPopupDisplayEnabled (true, true, this, hoverDelay); };
+    knobToStyle.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+
+    if (isVerticalSlider (index) || isHorizontalSlider (index))
+    {
+        knobToStyle.setSliderStyle (isVerticalSlider (index) ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal);
+        knobToStyle.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        if (index != P::sv1)
+            showPopup (popupHoverMilliseconds);
+        return;
+    }
+
+    knobToStyle.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+
+    if (isLfoDepth (index))
+    {
+        label.setFont (juce::Font (12.0f));
+        knobToStyle.setTextBoxStyle (juce::Slider::NoTextBox, true, row.bounds.getWidth(), row.bounds.getHeight());
+    }
+    else if (index == P::arprate)
+    {
+        knobToStyle.setTextBoxStyle (juce::Slider::TextBoxRight, true, 32, 24);
+    }
+    else if (isSpaceEffect (index) || index == P::volume1 || index == P::gliderate || index == P::keyxtrack || index == P::gainatkey)
+    {
+        knobToStyle.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        if (index == P::delay || index == P::volume1 || index == P::gliderate)
+            showPopup (popupHoverMilliseconds);
+        else if (index == P::keyxtrack || index == P::gainatkey)
+            showPopup (2000);
+    }
+    else
+    {
+        knobToStyle.setTextBoxStyle (juce::Slider::TextBoxBelow, true, row.bounds.getWidth(), row.labelHeight);
+    }
+}
+
+kestrune::ClickToggle& MainWindow::addParameterToggle (const ToggleRow& row)
+{
+    const auto slot = static_cast<size_t> (row.index);
+    buttonAttachments[slot].reset();
+    toggles[slot] = std::make_unique<kestrune::ClickToggle> (row.textOn);
+    auto& newToggle = *toggles[slot];
+
+    newToggle.setButtonText (row.textOn);
+    newToggle.setComponentID (parameterId (row.index));
+    newToggle.setTitle (parameterName (row.index));
+    newToggle.setTooltip (row.tooltip);
+    auto bounds = row.bounds;
+    if (bounds.getWidth() == 0)
+        bounds.setWidth (newToggle.getBestWidthForHeight (bounds.getHeight()));
+    newToggle.setBounds (bounds);
+    addAndMakeVisible (newToggle);
+
+    if (parameters.getParameter (parameterId (row.index)) != nullptr)
+        buttonAttachments[slot] = std::make_unique<Attachments::ButtonAttachment> (parameters, parameterId (row.index), newToggle);
+    return newToggle;
+}
+
+void MainWindow::addParameterCombo (const ComboRow& row)
+{
+    auto* caption = captions.add (new kestrune::NameDisplay());
+    caption->setText (row.caption, juce::dontSendNotification);
+    caption->setBorderSize ({});
+    addAndMakeVisible (caption);
+    caption->setBounds (row.captionBounds);
+
+    auto* box = combos.add (new juce::ComboBox (parameterId (row.index)));
+    const auto& parameterRow = parameterTable[static_cast<size_t> (row.index)];
+    // Item ids are the values plus one when the range starts at 0 (ids must be positive).
+    for (auto value = static_cast<int> (parameterRow.min); value <= static_cast<int> (parameterRow.max); ++value)
+    {
+        const auto text = row.index == P::mwtarget ? parameterName (value) : juce::String (value);
+        box->addItem (text, value - static_cast<int> (parameterRow.min) + 1);
+    }
+    box->setComponentID (parameterId (row.index));
+    box->setTitle (parameterName (row.index));
+    box->setTooltip (row.tooltip);
+    addAndMakeVisible (box);
+    box->setBounds (row.bounds);
+
+    if (parameters.getParameter (parameterId (row.index)) != nullptr)
+        comboAttachments.add (new Attachments::ComboBoxAttachment (parameters, parameterId (row.index), *box));
+}
+
+kestrune::ClickToggle& MainWindow::addPlainToggle (const juce::String& text, const juce::String& id, kestrune::ClickToggle& target,
+                                                   juce::Rectangle<int> bounds, const juce::String& tooltip)
+{
+    target.setBounds (bounds);
+    target.setButtonText (text);
+    target.setComponentID (id);
+    target.setTitle (text.isNotEmpty() ? text.trim() : id);
+    target.setTooltip (tooltip);
+    addAndMakeVisible (target);
+    return target;
+}
+
+//==============================================================================
+void MainWindow::updateDependents()
+{
+    const auto isOn = [this] (P index) { return toggle (index)->getToggleState(); };
+
+    const auto lfoRunning = knob (P::lfowave)->getValue() > 0.01;
+    for (auto depth : lfoDepths)
+        knob (depth)->setEnabled (lfoRunning);
+    knob (P::lforate)->setEnabled (lfoRunning);
+    toggle (P::lfo2quantize)->setEnabled (lfoRunning);
+
+    const auto filterOn = knob (P::bpfilter1)->getValue() > 0.0;
+    for (auto index : { P::qafilter1, P::envfilter1, P::fffilter1 })
+        knob (index)->setEnabled (filterOn);
+
+    const auto effectsOn = isOn (P::fxon);
+    if (knob (P::delay)->isVisible() != effectsOn)
+    {
+        for (auto index : spaceEffects)
+        {
+            knob (index)->setVisible (effectsOn);
+            labels[static_cast<size_t> (index)]->setVisible (effectsOn);
+        }
+        toggle (P::fxsync)->setVisible (effectsOn);
+        repaint (spaceFrame.expanded (2, 14));
+    }
+
+    knob (P::sv1)->setVisible (isOn (P::ss1));
+    knob (P::nfhertz)->setEnabled (isOn (P::nfon));
+    knob (P::arprate)->setEnabled (isOn (P::arpon));
+    arpView->getSlider (kestrune::ArpView::velocityPattern)
+        .setEnabled (isOn (P::velo2harmonics) || knob (P::velocity1)->getValue() > 0.0);
+
+    for (const auto& row : toggleRows())
+    {
+        if (juce::String (row.textOff).isEmpty())
+            continue;
+
+        auto& rowToggle = *toggle (row.index);
+        const juce::String text (rowToggle.getToggleState() ? row.textOn : row.textOff);
+        if (rowToggle.getButtonText() != text)
+        {
+            rowToggle.setButtonText (text);
+            if (row.index == P::lfo2quantize)
+            {
+                repaint (rowToggle.getBounds().expanded (12, 12));
+                refreshSwapTargetColours();
+            }
+        }
+    }
+}
+
+void MainWindow::showArpView (bool show)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    if (! isShowing())
+        arpView->setVisible (show);
+    else if (show)
+        animator.fadeIn (arpView.get(), arpViewFadeMilliseconds);
+    else
+        animator.fadeOut (arpView.get(), arpViewFadeMilliseconds);
+}
+
+void MainWindow::refreshArpSummary()
+{
+    const auto multiplier = static_cast<int> (processor.value (P::arpmult));
+    const auto mode = juce::jmax (0, static_cast<int> (processor.value (P::arpmode))) % arpModeNames.size();
+    arpSummary.setText ("x" + juce::String (multiplier) + " : " + arpModeNames[mode], juce::dontSendNotification);
+}
+
+void MainWindow::refreshSwapTargetColours()
+{
+    auto& swap = *toggle (P::lfo2quantize);
+    swap.setColour (juce::TextButton::buttonColourId, findColour (juce::TextButton::buttonOnColourId));
+    swap.setColour (juce::TextButton::textColourOffId, findColour (juce::TextButton::textColourOnId));
+}
+
+//==============================================================================
+juce::Font MainWindow::captionFont (int height) const
+{
+    const auto bold = ! colourSchemeOn && (height == 12 || height == 14);
+    return displayTypeface.font (static_cast<float> (height), bold);
+}
+
+void MainWindow::applyColourScheme()
+{
+    looks.applyScheme (colourSchemeOn);
+    const auto& palette = looks.palette();
+    const auto labelColour = looks.windowLook.findColour (juce::Label::textColourId);
+
+    for (int index = 0; index < Param::count; ++index)
+    {
+        const auto slot = static_cast<size_t> (index);
+        if (auto* label = labels[slot].get())
+        {
+            label->setColour (juce::Label::textColourId, labelColour);
+            if (! isLfoDepth (index))
+            {
+                const auto fixedHeight = index == P::fffilter1 || (index >= P::nfhertz && index <= P::volume2) ? 14
+                                         : (isHorizontalSlider (index) || isSpaceEffect (index))         ? 12
+                                                                                                          : labelHeights[slot];
+                label->setFont (captionFont (juce::jmax (12, fixedHeight)));
+            }
+        }
+
+        auto* knobOfRow = knobs[slot].get();
+        if (knobOfRow == nullptr)
+            continue;
+
+        if (knobOfRow->isRotary())
+            knobOfRow->setLookAndFeel (&looks.rotaryLook());
+        knobOfRow->setColour (juce::Slider::thumbColourId, palette[kestrune::Palette::defaultFill]);
+        if (const auto background = looks.knobBackground (index))
+            knobOfRow->setColour (juce::Slider::backgroundColourId, *background);
+    }
+
+    for (auto* caption : { &arpRateCaption, &glideCaption, &arpSummary, &keytrackCaption })
+        caption->setFont (captionFont (12));
+    for (auto* caption : captions)
+        caption->setFont (captionFont (12));
+    tempoField.setFont (captionFont (12));
+    hostState.setFont (captionFont (12));
+
+    tempoField.setColour (juce::Label::backgroundColourId, juce::Colour (colourSchemeOn ? 0x25aaaaaau : 0x25111111u));
+    topBackground.setSchemeOn (colourSchemeOn);
+    arpBackdrop.setColourSchemeOn (colourSchemeOn);
+    arpBackdrop.repaint();
+    waveView.requestRedraw();
+
+    // Every child re-reads its colours from the looks.
+    sendLookAndFeelChange();
+    refreshSwapTargetColours();
+    repaint();
+}
+
+//==============================================================================
+void MainWindow::timerCallback()
+{
+    if (! isShowing())
+    {
+        // Minimised or covered by the host: nothing to draw, so only look now and then.
+        if (getTimerInterval() != idlePollMilliseconds)
+            startTimer (idlePollMilliseconds);
+        return;
+    }
+
+    if (getTimerInterval() != refreshMilliseconds)
+        startTimer (refreshMilliseconds);
+
+    refreshDisplays();
+}
+
+void MainWindow::refreshDisplays()
+{
+    waveView.followInputs (kestrune::WaveView::readInputs ([this] (P index) { return processor.value (index); }));
+
+    const auto playing = processor.publishedIsPlaying.load (std::memory_order_relaxed);
+    const auto hostText = playing ? "[Play: host BPM " + juce::String (processor.publishedHostBpm.load (std::memory_order_relaxed), 2) + "]"
+                                  : juce::String ("[Stop: host BPM 'none']");
+    hostState.setText (hostText, juce::sendNotificationAsync);
+
+    const auto lfo = processor.lfoIndicatorValue.load (std::memory_order_relaxed);
+    for (size_t i = 0; i < lfoDepths.size(); ++i)
+        lfoLights[i].setValue (processor.value (lfoDepths[i]) > 0.001f ? (1.0f + lfo) * 0.5f : 0.0f);
+
+    meter.setValue (processor.outputLevel.load (std::memory_order_relaxed));
+
+    if (! tempoField.isBeingEdited())
+        tempoField.showTempo();
+}
+
+void MainWindow::startOrStopRefresh()
+{
+    if (isShowing())
+        startTimer (refreshMilliseconds);
+    else
+        stopTimer();
+}
+
+void MainWindow::visibilityChanged()
+{
+    startOrStopRefresh();
+}
+
+void MainWindow::parentHierarchyChanged()
+{
+    startOrStopRefresh();
+}
+
+//==============================================================================
+void MainWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+    const auto ink = findColour (juce::Label::textColourId);
+    g.setColour (ink);
+
+    g.setColour (ink.withMultipliedAlpha (0.5f));
+    g.drawRoundedRectangle (spaceFrame.toFloat(), 5.0f, 1.0f);
+    g.setColour (ink);
+    g.setFont (captionFont (12));
+    g.drawText ("space effects", spaceFrame.getX(), spaceFrame.getBottom() + 1, spaceFrame.getWidth() - 30, 12, juce::Justification::centred);
+
+    const auto lfoCentre = knob (P::lfowave)->getBounds().getCentreY();
+    for (size_t i = 0; i < lfoDepths.size(); ++i)
+    {
+        const auto x = lfoLights[i].getX();
+        g.drawText (lfoLightCaption (lfoDepths[i]), x, lfoCentre - 10 - 12, 60, 12, juce::Justification::bottomLeft);
+    }
+
+    // The Swap Target arrow points to the knob the LFO's second target is: Pitch or Width.
+    const auto& swap = toggle (P::lfo2quantize)->getBounds();
+    const auto offset = toggle (P::lfo2quantize)->getToggleState() ? -5.0f : 5.0f;
+    const auto tipX = static_cast<float> (swap.getCentreX()) + offset;
+    const auto arrowY = static_cast<float> (swap.getBottom()) + 6.0f;
+    juce::Path arrow;
+    arrow.addTriangle (tipX, arrowY, tipX - offset * 0.8f, arrowY - 3.0f, tipX - offset * 0.8f, arrowY + 3.0f);
+    g.fillPath (arrow);
+
+    const auto& notch = toggle (P::nfon)->getBounds();
+    g.drawSingleLineText ("notch filter", notch.getRight() + 9, notch.getY() - 5);
+}
+
+//==============================================================================
 void MainWindow::writeSettings()
 {
     if (settings == nullptr)
@@ -32,9 +609,4 @@ void MainWindow::writeSettings()
     values[Setting::snap] = snapOn ? 1 : 0;
     values[Setting::arpView] = arpEditOn ? 1 : 0;
     settingsFile::saveOrReport (values);
-}
-
-void MainWindow::paint (juce::Graphics& g)
-{
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }

@@ -1,18 +1,47 @@
 #pragma once
 
 #include "StructSetting.h"
+#include "TempoField.h"
+#include "editor/look/DisplayTypeface.h"
+#include "editor/look/LookAndFeelSet.h"
+#include "editor/views/ArpSpaceBackground.h"
+#include "editor/views/ArpView.h"
+#include "editor/views/WaveView.h"
+#include "editor/widgets/ButtonsSetN.h"
+#include "editor/widgets/ClickToggle.h"
+#include "editor/widgets/DrawableBar.h"
+#include "editor/widgets/HelpWidget.h"
+#include "editor/widgets/NameDisplay.h"
+#include "editor/widgets/PassiveLed.h"
+#include "editor/widgets/SliderKnob.h"
+#include "editor/widgets/TopSpaceBackground.h"
+#include "engine/ParameterTable.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class PlainSynthAudioProcessor;
 
+namespace controlTables
+{
+struct KnobRow;
+struct ToggleRow;
+struct ComboRow;
+} // namespace controlTables
+
 /** The editor's only child: every control of the instrument, laid out in a fixed design
-    space and scaled as a whole by the editor. Writes the interface settings when it closes. */
-class MainWindow : public juce::Component
+    space and scaled as a whole by the editor. Wires the controls that show, hide or grey
+    others, refreshes the displays the audio side feeds every 20 ms while it is on screen,
+    and writes the interface settings when it closes. */
+class MainWindow : public juce::Component,
+                   public juce::Timer
 {
 public:
     static constexpr int designWidth = 804;
     static constexpr int designHeight = 385;
+    static constexpr int refreshMilliseconds = 20;
 
     MainWindow (PlainSynthAudioProcessor&, StructSetting*);
     ~MainWindow() override;
@@ -20,19 +49,92 @@ public:
     /** The editor's width in pixels, kept up to date by the editor. */
     int currentWidth = designWidth;
 
+    /** Makes the name label and knob of a parameter row at (x, y, width, height) with a label
+        of the given height above it, styled by its row, attached to its parameter. Making a
+        row again replaces its label, knob and attachment. */
+    kestrune::SliderKnob& addParameterKnob (int index, int x, int y, int width, int height, int labelHeight);
+
+    /** Recolours every control for the present scheme (the "theme" toggle's state). */
+    void applyColourScheme();
+
+    /** Refreshes the wave view, host transport text, LFO lights, output meter and tempo text. */
+    void refreshDisplays();
+
+    /** Refreshes the displays every 20 ms while the window is on screen. */
+    void timerCallback() override;
+
     void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
 private:
-    /** Takes the live state into the settings and writes the file. */
+    using Attachments = juce::AudioProcessorValueTreeState;
+
+    void buildTopStrip();
+    void buildKnobs();
+    void buildToggles();
+    void buildOscillatorExtras();
+    void buildArpeggiatorStrip();
+    void buildOutputAndDisplays();
+    void buildFocusOrder();
+
+    kestrune::ClickToggle& addParameterToggle (const controlTables::ToggleRow&);
+    void addParameterCombo (const controlTables::ComboRow&);
+    kestrune::ClickToggle& addPlainToggle (const juce::String& text, const juce::String& id, kestrune::ClickToggle&,
+                                           juce::Rectangle<int>, const juce::String& tooltip);
+    void applyKnobStyle (kestrune::SliderKnob&, kestrune::NameDisplay&, const controlTables::KnobRow&);
+
+    /** Shows, hides, enables and relabels the controls that depend on others. */
+    void updateDependents();
+    void showArpView (bool show);
+    void refreshArpSummary();
+    void refreshSwapTargetColours();
+    void startOrStopRefresh();
     void writeSettings();
+    juce::Font captionFont (int height) const;
+
+    kestrune::SliderKnob* knob (Param::Index index) const { return knobs[static_cast<size_t> (index)].get(); }
+    kestrune::ClickToggle* toggle (Param::Index index) const { return toggles[static_cast<size_t> (index)].get(); }
 
     PlainSynthAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
     StructSetting* settings;
 
-    // The toggles these mirror come with the controls; until then they keep what was read.
+    // Declared first so they outlive every control that uses them.
+    kestrune::LookAndFeelSet looks;
+    kestrune::DisplayTypeface displayTypeface;
+
     bool colourSchemeOn = true;
     bool snapOn = true;
     bool arpEditOn = false;
+
+    kestrune::TopSpaceBackground topBackground;
+    kestrune::WaveView waveView;
+    kestrune::ArpSpaceBackground arpBackdrop;
+
+    std::array<std::unique_ptr<kestrune::NameDisplay>, Param::count> labels;
+    std::array<std::unique_ptr<kestrune::SliderKnob>, Param::count> knobs;
+    std::array<std::unique_ptr<kestrune::ClickToggle>, Param::count> toggles;
+    std::array<int, Param::count> labelHeights {};
+
+    juce::OwnedArray<kestrune::NameDisplay> captions;
+    juce::OwnedArray<juce::ComboBox> combos;
+    kestrune::ButtonsSetN trackingMode;
+    kestrune::HelpWidget trackingHelp;
+    kestrune::ClickToggle themeToggle, snapToggle, padToggle, arpEditToggle;
+    juce::TextButton xTargetButton { "X: Width" };
+    kestrune::NameDisplay arpRateCaption, arpSummary, glideCaption, keytrackCaption;
+    juce::Label hostState;
+    TempoField tempoField;
+    std::array<kestrune::PassiveLed, 5> lfoLights;
+    kestrune::PassiveLed meter { true };
+    DrawableBar bottomBar;
+    std::unique_ptr<kestrune::ArpView> arpView;
+
+    // Released before the controls they act on (declared after them).
+    std::array<std::unique_ptr<Attachments::SliderAttachment>, Param::count> sliderAttachments;
+    std::array<std::unique_ptr<Attachments::ButtonAttachment>, Param::count> buttonAttachments;
+    juce::OwnedArray<Attachments::ComboBoxAttachment> comboAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,5 +1,6 @@
 #include "PlainSynthAudioProcessor.h"
 
+#include "editor/PlainSynthAudioProcessorEditor.h"
 #include "DataFolder.h"
 #include "PitchWheel.h"
 #include "ProductInfo.h"
@@ -378,7 +379,7 @@ void PlainSynthAudioProcessor::loadSharedTempo()
 //==============================================================================
 juce::AudioProcessorEditor* PlainSynthAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PlainSynthAudioProcessorEditor (*this);
 }
 
 void PlainSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -89,6 +89,20 @@ void QuorrelLookAndFeel_V2::drawComboBox (juce::Graphics& g, int width, int heig
     g.fillPath (arrow);
 }
 
+void QuorrelLookAndFeel_V2::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const auto arrowSpace = juce::roundToInt (2.0f * juce::jmin (6.0f, static_cast<float> (box.getHeight()) * 0.4f));
+    label.setBounds (1, 0, juce::jmax (0, box.getWidth() - arrowSpace - 1), box.getHeight());
+    label.setBorderSize ({ 0, 2, 0, 0 });
+    label.setFont (getComboBoxFont (box));
+    label.setMinimumHorizontalScale (0.7f);
+}
+
+juce::Font QuorrelLookAndFeel_V2::getComboBoxFont (juce::ComboBox& box)
+{
+    return juce::Font (static_cast<float> (box.getHeight()) * 0.8f);
+}
+
 void QuorrelLookAndFeel_V2::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,
                                         const juce::Rectangle<float>& body)
 {

@@ -1,0 +1,285 @@
+#include "editor/EditorTestSupport.h"
+#include "editor/MouseSimulator.h"
+#include "editor/views/ArpView.h"
+#include "editor/widgets/ButtonsSetN.h"
+#include "engine/TempoGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** An editor opened on a processor whose state was restored from a block holding `values`
+    (parameter id to plain value), with the given settings file text (none when empty). */
+struct OpenWindow
+{
+    explicit OpenWindow (std::initializer_list<std::pair<const char*, float>> values, const juce::String& settingsText = {})
+    {
+        {
+            PlainSynthAudioProcessor source;
+            for (const auto& [id, value] : values)
+            {
+                auto* parameter = source.parameterTree.getParameter (id);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            }
+            source.getStateInformation (state);
+        }
+        folder.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        if (settingsText.isNotEmpty())
+            folder.writeSettings (settingsText);
+        editor = folder.openEditor();
+    }
+
+    MainWindow& window() const { return *editor->getMainWindow(); }
+
+    juce::Component& control (const juce::String& id) const
+    {
+        auto* found = window().findChildWithID (id);
+        if (found == nullptr)
+            throw std::runtime_error ("no control " + id.toStdString());
+        return *found;
+    }
+
+    juce::Slider& knob (const juce::String& id) const { return dynamic_cast<juce::Slider&> (control (id)); }
+    juce::Button& button (const juce::String& id) const { return dynamic_cast<juce::Button&> (control (id)); }
+
+    /** The child label whose tooltip or name is the given text. */
+    juce::Label& label (const juce::String& tooltipOrName) const
+    {
+        for (auto* child : window().getChildren())
+            if (auto* found = dynamic_cast<juce::Label*> (child))
+                if (found->getTooltip() == tooltipOrName || found->getName() == tooltipOrName)
+                    return *found;
+        throw std::runtime_error ("no label " + tooltipOrName.toStdString());
+    }
+
+    float value (const char* id) const
+    {
+        auto* parameter = folder.processor.parameterTree.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    void setFromHost (const char* id, float plainValue) const
+    {
+        auto* parameter = folder.processor.parameterTree.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    juce::MemoryBlock state;
+    EditorTestFolder folder;
+    std::unique_ptr<PlainSynthAudioProcessorEditor> editor;
+};
+
+const juce::StringArray lfoFollowers { "lfoend", "lfoquantize", "lfomix", "lfovolume", "lfoshift", "lforate", "lfo2quantize" };
+const juce::StringArray filterFollowers { "qafilter1", "envfilter1", "fffilter1" };
+const juce::StringArray spaceEffectKnobs { "delay", "regen", "mod", "shimmer", "mix" };
+
+juce::String settingsWith (int arpView, int colours = 1)
+{
+    return "<?xml version=\"1.0\"?><ALLSETTINGS>"
+           "<SETTING ID=\"glb_col\" Value=\"" + juce::String (colours) + "\"/>"
+           "<SETTING ID=\"glb_arp\" Value=\"" + juce::String (arpView) + "\"/></ALLSETTINGS>";
+}
+
+TEST (MainWindow, SourcesGreyTheirFollowersFromARestoredStateAndLiveAfterwards)
+{
+    struct Case
+    {
+        const char* source;
+        float offValue, onValue;
+        juce::StringArray followers;
+    };
+
+    for (const auto& row : { Case { "lfowave", 0.0f, 2.0f, lfoFollowers }, Case { "bpfilter1", 0.0f, 0.5f, filterFollowers } })
+    {
+        SCOPED_TRACE (row.source);
+        OpenWindow open ({ { row.source, row.offValue } });
+        for (const auto& id : row.followers)
+            EXPECT_FALSE (open.control (id).isEnabled()) << id;
+
+        open.setFromHost (row.source, row.onValue);
+        for (const auto& id : row.followers)
+            EXPECT_TRUE (open.control (id).isEnabled()) << id;
+
+        open.setFromHost (row.source, row.offValue);
+        for (const auto& id : row.followers)
+            EXPECT_FALSE (open.control (id).isEnabled()) << id;
+    }
+}
+
+TEST (MainWindow, SpaceEffectsSwitchHidesAndShowsTheirControlsWithoutChangingThem)
+{
+    OpenWindow open ({ { "fxon", 1.0f }, { "delay", 0.3f }, { "mix", 0.7f } });
+    MouseSimulator mouse (open.window());
+    const auto delayBefore = open.value ("delay");
+    const auto mixBefore = open.value ("mix");
+
+    for (const auto expectShown : { false, true, false, true })
+    {
+        mouse.click (open.control ("fxon"));
+        EXPECT_EQ (open.value ("fxon") > 0.5f, expectShown);
+        for (const auto& id : spaceEffectKnobs)
+            EXPECT_EQ (open.control (id).isVisible(), expectShown) << id;
+        EXPECT_EQ (open.control ("fxsync").isVisible(), expectShown);
+        EXPECT_EQ (open.button ("fxon").getButtonText(), expectShown ? "ON" : "off");
+    }
+
+    EXPECT_FLOAT_EQ (open.value ("delay"), delayBefore);
+    EXPECT_FLOAT_EQ (open.value ("mix"), mixBefore);
+}
+
+TEST (MainWindow, NoiseSwitchShowsItsVolumeAlsoFromALoadedState)
+{
+    for (const auto noiseOn : { false, true })
+    {
+        OpenWindow open ({ { "ss1", noiseOn ? 1.0f : 0.0f } });
+        EXPECT_EQ (open.control ("sv1").isVisible(), noiseOn);
+
+        MouseSimulator mouse (open.window());
+        mouse.click (open.control ("ss1"));
+        EXPECT_EQ (open.control ("sv1").isVisible(), ! noiseOn);
+    }
+}
+
+TEST (MainWindow, ArpeggiatorViewFollowsTheStoredEditSetting)
+{
+    for (const auto stored : { 0, 1 })
+    {
+        OpenWindow open ({}, settingsWith (stored));
+        juce::Component* view = nullptr;
+        for (auto* child : open.window().getChildren())
+            if (dynamic_cast<kestrune::ArpView*> (child) != nullptr)
+                view = child;
+
+        ASSERT_NE (view, nullptr);
+        EXPECT_EQ (view->isVisible(), stored == 1);
+        EXPECT_EQ (open.button ("arpview").getToggleState(), stored == 1);
+        EXPECT_FALSE (open.button ("padview").getToggleState());
+    }
+}
+
+TEST (MainWindow, HostStateTextStoppedAndPlaying)
+{
+    OpenWindow open ({});
+    auto& processor = open.folder.processor;
+    auto& hostLabel = open.label ("The state of host sequencer");
+
+    processor.publishedIsPlaying = false;
+    open.window().refreshDisplays();
+    EXPECT_EQ (hostLabel.getText(), "[Stop: host BPM 'none']");
+
+    processor.publishedIsPlaying = true;
+    processor.publishedHostBpm = 120.0f;
+    open.window().refreshDisplays();
+    EXPECT_EQ (hostLabel.getText(), "[Play: host BPM 120.00]");
+}
+
+TEST (MainWindow, TrackingModeTooltipOnTheSetAndItsLaterButtons)
+{
+    OpenWindow open ({});
+    auto& set = dynamic_cast<kestrune::ButtonsSetN&> (open.control ("md1"));
+    const juce::String expected ("Set pitch tracking mode of the modulator");
+
+    EXPECT_EQ (set.getTooltip(), expected);
+    ASSERT_EQ (set.getNumButtons(), 3);
+    EXPECT_EQ (set.getButton (1).getButtonText(), "ST");
+    EXPECT_EQ (set.getButton (1).getTooltip(), expected);
+    EXPECT_EQ (set.getButton (2).getButtonText(), "xP");
+    EXPECT_EQ (set.getButton (2).getTooltip(), expected);
+}
+
+TEST (MainWindow, ColourSchemesSwitchWithoutChangingAnyParameter)
+{
+    OpenWindow open ({ { "lfowave", 1.0f }, { "pl1", 0.4f } }, settingsWith (0, 0));
+    auto& processor = open.folder.processor;
+    const auto valuesNow = [&processor]
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    };
+    const auto before = valuesNow();
+    auto& pitch = open.knob ("qt1");
+    auto& theme = open.button ("theme");
+    MouseSimulator mouse (open.window());
+
+    EXPECT_FALSE (theme.getToggleState());
+    const auto offBackground = pitch.findColour (juce::Slider::backgroundColourId);
+    auto* offLook = &pitch.getLookAndFeel();
+
+    mouse.click (theme);
+    EXPECT_TRUE (theme.getToggleState());
+    EXPECT_NE (pitch.findColour (juce::Slider::backgroundColourId), offBackground);
+    EXPECT_NE (&pitch.getLookAndFeel(), offLook);
+
+    mouse.click (theme);
+    EXPECT_EQ (pitch.findColour (juce::Slider::backgroundColourId), offBackground);
+    EXPECT_EQ (&pitch.getLookAndFeel(), offLook);
+    EXPECT_EQ (valuesNow(), before);
+}
+
+TEST (MainWindow, TempoFieldTakesTheLeadingNumberThroughTheTempoGuard)
+{
+    struct Case
+    {
+        const char* typed;
+        double expected;
+    };
+
+    OpenWindow open ({});
+    auto& processor = open.folder.processor;
+    auto& field = open.label ("pluginbpm");
+
+    for (const auto& row : { Case { "90", 90.0 }, Case { "abc", 120.0 }, Case { "", 120.0 }, Case { "-5", 120.0 },
+                             Case { "1e30", 1000.0 }, Case { "No sync: 95.5", 95.5 }, Case { "140 bpm", 140.0 } })
+    {
+        SCOPED_TRACE (row.typed);
+        field.showEditor();
+        auto* editor = field.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->setText (row.typed, false);
+        field.hideEditor (false);
+
+        EXPECT_DOUBLE_EQ (processor.currentTransport().internalBpm, row.expected);
+        EXPECT_DOUBLE_EQ (static_cast<double> (processor.internalBpm.load()), row.expected);
+        EXPECT_EQ (field.getText(), "No sync: " + juce::String (row.expected, 2));
+    }
+}
+
+TEST (MainWindow, ControlsCarryTheirParameterNameAndKnobsMoveWithArrowKeys)
+{
+    OpenWindow open ({ { "volume1", 0.5f } });
+    int attached = 0;
+    for (const auto& row : parameterTable)
+    {
+        if (auto* control = open.window().findChildWithID (row.id))
+        {
+            EXPECT_EQ (control->getTitle(), juce::String (row.name).trim()) << row.id;
+            ++attached;
+        }
+    }
+    // Rows on the arpeggiator view are titled there.
+    EXPECT_GE (attached, Param::count - 5);
+
+    auto& gain = open.knob ("volume1");
+    const auto before = open.value ("volume1");
+    EXPECT_TRUE (gain.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_GT (open.value ("volume1"), before);
+    EXPECT_TRUE (gain.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (gain.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_LT (open.value ("volume1"), before);
+}
+
+TEST (MainWindow, KeyboardFocusMovesAlongTheRow)
+{
+    OpenWindow open ({});
+    auto traverser = open.window().createKeyboardFocusTraverser();
+    const juce::StringArray row { "ps1", "pt1", "pe1", "qt1" };
+    for (int i = 0; i + 1 < row.size(); ++i)
+    {
+        auto* next = traverser->getNextComponent (&open.control (row[i]));
+        ASSERT_NE (next, nullptr) << row[i];
+        EXPECT_EQ (next->getComponentID(), row[i + 1]);
+    }
+}
+} // namespace
