@@ -176,12 +176,12 @@ void MainWindow::buildArpeggiatorStrip()
 
     hostState.setJustificationType (juce::Justification::centred);
     hostState.setTooltip ("The state of host sequencer");
-    hostState.setMinimumHorizontalScale (0.7f);
+    hostState.setMinimumHorizontalScale (0.5f);
     hostState.setBorderSize ({});
     addAndMakeVisible (hostState);
     hostState.setBounds (controlTables::hostState);
 
-    tempoField.setMinimumHorizontalScale (0.7f);
+    tempoField.setMinimumHorizontalScale (0.5f);
     tempoField.setBorderSize ({});
     addAndMakeVisible (tempoField);
     tempoField.setBounds (controlTables::tempoField);
@@ -492,11 +492,14 @@ void MainWindow::applyColourScheme()
     }
 
     for (auto* caption : { &arpRateCaption, &glideCaption, &arpSummary, &keytrackCaption })
+    {
+        caption->setBorderSize ({});
         caption->setFont (captionFont (12));
+    }
     for (auto* caption : captions)
         caption->setFont (captionFont (12));
-    tempoField.setFont (captionFont (12));
-    hostState.setFont (captionFont (12));
+    tempoField.setFont (captionFont (10));
+    hostState.setFont (captionFont (10));
 
     tempoField.setColour (juce::Label::backgroundColourId, juce::Colour (colourSchemeOn ? 0x25aaaaaau : 0x25111111u));
     topBackground.setSchemeOn (colourSchemeOn);
@@ -504,8 +507,17 @@ void MainWindow::applyColourScheme()
     arpBackdrop.repaint();
     waveView.requestRedraw();
 
-    // Every child re-reads its colours from the looks.
+    // Every child re-reads its colours from the looks (knobs rebuild their text boxes here).
     sendLookAndFeelChange();
+    for (auto& knobOfRow : knobs)
+        if (knobOfRow != nullptr)
+            for (auto* child : knobOfRow->getChildren())
+                if (auto* textBox = dynamic_cast<juce::Label*> (child))
+                {
+                    textBox->setFont (captionFont (12));
+                    textBox->setMinimumHorizontalScale (0.5f);
+                }
+
     refreshSwapTargetColours();
     repaint();
 }
@@ -513,18 +525,9 @@ void MainWindow::applyColourScheme()
 //==============================================================================
 void MainWindow::timerCallback()
 {
-    if (! isShowing())
-    {
-        // Minimised or covered by the host: nothing to draw, so only look now and then.
-        if (getTimerInterval() != idlePollMilliseconds)
-            startTimer (idlePollMilliseconds);
-        return;
-    }
-
-    if (getTimerInterval() != refreshMilliseconds)
-        startTimer (refreshMilliseconds);
-
-    refreshDisplays();
+    startOrStopRefresh();
+    if (isShowing())
+        refreshDisplays();
 }
 
 void MainWindow::refreshDisplays()
@@ -548,10 +551,11 @@ void MainWindow::refreshDisplays()
 
 void MainWindow::startOrStopRefresh()
 {
-    if (isShowing())
-        startTimer (refreshMilliseconds);
-    else
-        stopTimer();
+    // Not on screen: no refresh, only a rare look, because a host showing its window later
+    // tells the window, not the components inside it.
+    const auto interval = isShowing() ? refreshMilliseconds : idlePollMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void MainWindow::visibilityChanged()
