@@ -39,6 +39,14 @@ struct OpenWindow
         return *found;
     }
 
+    kestrune::ArpView& arpView() const
+    {
+        for (auto* child : window().getChildren())
+            if (auto* view = dynamic_cast<kestrune::ArpView*> (child))
+                return *view;
+        throw std::runtime_error ("no arpeggiator view");
+    }
+
     juce::Slider& knob (const juce::String& id) const { return dynamic_cast<juce::Slider&> (control (id)); }
     juce::Button& button (const juce::String& id) const { return dynamic_cast<juce::Button&> (control (id)); }
 
@@ -89,7 +97,8 @@ TEST (MainWindow, SourcesGreyTheirFollowersFromARestoredStateAndLiveAfterwards)
         juce::StringArray followers;
     };
 
-    for (const auto& row : { Case { "lfowave", 0.0f, 2.0f, lfoFollowers }, Case { "bpfilter1", 0.0f, 0.5f, filterFollowers } })
+    for (const auto& row : { Case { "lfowave", 0.0f, 2.0f, lfoFollowers }, Case { "bpfilter1", 0.0f, 0.5f, filterFollowers },
+                             Case { "nfon", 0.0f, 1.0f, { "nfhertz" } }, Case { "arpon", 0.0f, 1.0f, { "arprate" } } })
     {
         SCOPED_TRACE (row.source);
         OpenWindow open ({ { row.source, row.offValue } });
@@ -145,16 +154,33 @@ TEST (MainWindow, ArpeggiatorViewFollowsTheStoredEditSetting)
     for (const auto stored : { 0, 1 })
     {
         OpenWindow open ({}, settingsWith (stored));
-        juce::Component* view = nullptr;
-        for (auto* child : open.window().getChildren())
-            if (dynamic_cast<kestrune::ArpView*> (child) != nullptr)
-                view = child;
-
-        ASSERT_NE (view, nullptr);
-        EXPECT_EQ (view->isVisible(), stored == 1);
+        EXPECT_EQ (open.arpView().isVisible(), stored == 1);
         EXPECT_EQ (open.button ("arpview").getToggleState(), stored == 1);
         EXPECT_FALSE (open.button ("padview").getToggleState());
     }
+}
+
+TEST (MainWindow, ArpVelocityPatternIsLiveWhileVelocityMovesWidthOrTheEnvelope)
+{
+    OpenWindow open ({ { "velo2harmonics", 0.0f }, { "velocity1", 0.0f } }, settingsWith (1));
+    auto& pattern = open.arpView().getSlider (kestrune::ArpView::velocityPattern);
+    EXPECT_FALSE (pattern.isEnabled());
+
+    MouseSimulator mouse (open.window());
+    mouse.click (open.control ("velo2harmonics"));
+    EXPECT_TRUE (pattern.isEnabled());
+    mouse.click (open.control ("velo2harmonics"));
+    EXPECT_FALSE (pattern.isEnabled());
+
+    open.setFromHost ("velocity1", 0.5f);
+    EXPECT_TRUE (pattern.isEnabled());
+}
+
+TEST (MainWindow, NoFastRefreshWhileOffScreen)
+{
+    OpenWindow open ({});
+    EXPECT_FALSE (open.window().isShowing());
+    EXPECT_GT (open.window().getTimerInterval(), MainWindow::refreshMilliseconds);
 }
 
 TEST (MainWindow, HostStateTextStoppedAndPlaying)
