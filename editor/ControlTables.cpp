@@ -49,11 +49,11 @@ const std::vector<KnobRow>& knobRows()
     // Rows in layout order: top strip, oscillator, gain, filter, envelope, LFO, space
     // effects, arpeggiator, output.
     static const std::vector<KnobRow> rows {
-        { P::gliderate, { 90, 0, 18, 18 }, 0, none, "", " ms" },
+        { P::gliderate, { 90, 0, 18, 18 }, 0, none, "", " ms", "Active when Voices = 1" },
         { P::ps1, { 26, 77, 48, 62 }, 14, text, "Start", "" },
         { P::pt1, { 83, 77, 48, 62 }, 14, text, "Time", "" },
         { P::pe1, { 140, 77, 48, 62 }, 14, text, "End", "" },
-        { P::oscfix, { 222, 38, 56, 23 }, 12, text, "Beating", "" },
+        { P::oscfix, { 222, 38, 56, 23 }, 12, text, "Beating", "", "Tuning offset of modulator Pitch " },
         { P::qt1, { 226, 77, 48, 62 }, 14, text, "Pitch", "" },
         { P::env2harmonics, { 279, 38, 56, 23 }, 12, text, "glyph3", "" },
         { P::hr1, { 283, 77, 48, 48 }, 14, text, "Width", "" },

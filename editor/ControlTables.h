@@ -26,6 +26,7 @@ struct KnobRow
     Caption caption;
     const char* text;      // caption text when caption == text
     const char* suffix;    // appended to the value text
+    const char* tooltip = "";
 };
 
 /** Glyph strings made of the display typeface's symbol characters. */

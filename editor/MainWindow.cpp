@@ -227,7 +227,6 @@ void MainWindow::buildOutputAndDisplays()
     glideCaption.setText ("Glide", juce::dontSendNotification);
     addAndMakeVisible (glideCaption);
     glideCaption.setBounds (controlTables::glideCaption);
-    knob (P::gliderate)->setTooltip ("Active when Voices = 1");
 
     bottomBar.setComponentID ("website");
     bottomBar.setImage (barPicture());
@@ -263,6 +262,7 @@ kestrune::SliderKnob& MainWindow::addParameterKnob (int index, int x, int y, int
     newKnob.setTitle (parameterName (index));
     newKnob.setWantsKeyboardFocus (true);
     newKnob.setTextValueSuffix (rowOfKnob.suffix);
+    newKnob.setTooltip (rowOfKnob.tooltip);
     applyKnobStyle (newKnob, label, rowOfKnob);
     addAndMakeVisible (newKnob);
 
