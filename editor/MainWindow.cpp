@@ -535,9 +535,13 @@ void MainWindow::refreshDisplays()
     waveView.followInputs (kestrune::WaveView::readInputs ([this] (P index) { return processor.value (index); }));
 
     const auto playing = processor.publishedIsPlaying.load (std::memory_order_relaxed);
-    const auto hostText = playing ? "[Play: host BPM " + juce::String (processor.publishedHostBpm.load (std::memory_order_relaxed), 2) + "]"
-                                  : juce::String ("[Stop: host BPM 'none']");
-    hostState.setText (hostText, juce::sendNotificationAsync);
+    const auto hostBpm = playing ? processor.publishedHostBpm.load (std::memory_order_relaxed) : -1.0f;
+    if (hostBpm != shownHostBpm || hostState.getText().isEmpty())
+    {
+        shownHostBpm = hostBpm;
+        hostState.setText (playing ? "[Play: host BPM " + juce::String (hostBpm, 2) + "]" : juce::String ("[Stop: host BPM 'none']"),
+                           juce::sendNotificationAsync);
+    }
 
     const auto lfo = processor.lfoIndicatorValue.load (std::memory_order_relaxed);
     for (size_t i = 0; i < lfoDepths.size(); ++i)
@@ -545,8 +549,12 @@ void MainWindow::refreshDisplays()
 
     meter.setValue (processor.outputLevel.load (std::memory_order_relaxed));
 
-    if (! tempoField.isBeingEdited())
+    const auto tempo = processor.internalBpm.load (std::memory_order_relaxed);
+    if (tempo != shownTempo && ! tempoField.isBeingEdited())
+    {
+        shownTempo = tempo;
         tempoField.showTempo();
+    }
 }
 
 void MainWindow::startOrStopRefresh()
@@ -571,22 +579,29 @@ void MainWindow::parentHierarchyChanged()
 //==============================================================================
 void MainWindow::paint (juce::Graphics& g)
 {
+    // The lights and the meter repaint 50 times a second: draw only what their areas touch.
     g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
     const auto ink = findColour (juce::Label::textColourId);
-    g.setColour (ink);
-
-    g.setColour (ink.withMultipliedAlpha (0.5f));
-    g.drawRoundedRectangle (spaceFrame.toFloat(), 5.0f, 1.0f);
-    g.setColour (ink);
     g.setFont (captionFont (12));
-    g.drawText ("space effects", spaceFrame.getX(), spaceFrame.getBottom() + 1, spaceFrame.getWidth() - 30, 12, juce::Justification::centred);
+
+    const auto caption = [&g] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification)
+    {
+        if (g.clipRegionIntersects (area))
+            g.drawText (text, area, justification, false);
+    };
+
+    if (g.clipRegionIntersects (spaceFrame.expanded (1)))
+    {
+        g.setColour (ink.withMultipliedAlpha (0.5f));
+        g.drawRoundedRectangle (spaceFrame.toFloat(), 5.0f, 1.0f);
+    }
+
+    g.setColour (ink);
+    caption ("space effects", { spaceFrame.getX(), spaceFrame.getBottom() + 1, spaceFrame.getWidth() - 30, 12 }, juce::Justification::centred);
 
     const auto lfoCentre = knob (P::lfowave)->getBounds().getCentreY();
     for (size_t i = 0; i < lfoDepths.size(); ++i)
-    {
-        const auto x = lfoLights[i].getX();
-        g.drawText (lfoLightCaption (lfoDepths[i]), x, lfoCentre - 10 - 12, 60, 12, juce::Justification::bottomLeft);
-    }
+        caption (lfoLightCaption (lfoDepths[i]), { lfoLights[i].getX(), lfoCentre - 10 - 12, 60, 12 }, juce::Justification::bottomLeft);
 
     // The Swap Target arrow points to the knob the LFO's second target is: Pitch or Width.
     const auto& swap = toggle (P::lfo2quantize)->getBounds();
@@ -595,10 +610,11 @@ void MainWindow::paint (juce::Graphics& g)
     const auto arrowY = static_cast<float> (swap.getBottom()) + 6.0f;
     juce::Path arrow;
     arrow.addTriangle (tipX, arrowY, tipX - offset * 0.8f, arrowY - 3.0f, tipX - offset * 0.8f, arrowY + 3.0f);
-    g.fillPath (arrow);
+    if (g.clipRegionIntersects (arrow.getBounds().getSmallestIntegerContainer()))
+        g.fillPath (arrow);
 
     const auto& notch = toggle (P::nfon)->getBounds();
-    g.drawSingleLineText ("notch filter", notch.getRight() + 9, notch.getY() - 5);
+    caption ("notch filter", { notch.getRight() + 9, notch.getY() - 5 - 12, 80, 14 }, juce::Justification::bottomLeft);
 }
 
 //==============================================================================

@@ -104,6 +104,10 @@ private:
     kestrune::LookAndFeelSet looks;
     kestrune::DisplayTypeface displayTypeface;
 
+    // What the host and tempo texts show, so they are rebuilt only when that changes.
+    float shownHostBpm = -2.0f;
+    float shownTempo = -1.0f;
+
     bool colourSchemeOn = true;
     bool snapOn = true;
     bool arpEditOn = false;

@@ -1,5 +1,6 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/MouseSimulator.h"
+#include "editor/RepaintCounter.h"
 #include "editor/views/ArpView.h"
 #include "editor/widgets/ButtonsSetN.h"
 #include "engine/TempoGuard.h"
@@ -181,6 +182,45 @@ TEST (MainWindow, NoFastRefreshWhileOffScreen)
     OpenWindow open ({});
     EXPECT_FALSE (open.window().isShowing());
     EXPECT_GT (open.window().getTimerInterval(), MainWindow::refreshMilliseconds);
+}
+
+TEST (MainWindow, RefreshRepaintsOnlyTheLightsAndMeterThatMoved)
+{
+    OpenWindow open ({ { "lfowave", 1.0f }, { "lfoend", 0.5f }, { "lfomix", 0.5f }, { "lfovolume", 0.0f } });
+    auto& window = open.window();
+    auto& processor = open.folder.processor;
+    window.refreshDisplays();
+
+    std::vector<std::pair<juce::Component*, RepaintCounter*>> counters;
+    for (auto* child : window.getChildren())
+        if (child->isVisible())
+            counters.emplace_back (child, &RepaintCounter::attachTo (*child));
+
+    const auto repainted = [&]
+    {
+        std::vector<juce::Component*> moved;
+        for (auto& [child, counter] : counters)
+            if (counter->take() > 0)
+                moved.push_back (child);
+        return moved;
+    };
+
+    // Nothing moves: nothing repaints.
+    for (int tick = 0; tick < 5; ++tick)
+        window.refreshDisplays();
+    EXPECT_TRUE (repainted().empty());
+
+    // The LFO swings and a level arrives: the two lights with depth and the meter, nothing else.
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        processor.lfoIndicatorValue = tick % 2 == 0 ? 0.9f : -0.9f;
+        processor.outputLevel = 0.1f * static_cast<float> (tick + 1);
+        window.refreshDisplays();
+    }
+    const auto moved = repainted();
+    EXPECT_EQ (moved.size(), 3u);
+    for (auto* child : moved)
+        EXPECT_NE (dynamic_cast<kestrune::PassiveLed*> (child), nullptr) << typeid (*child).name() << " " << child->getComponentID();
 }
 
 TEST (MainWindow, HostStateTextStoppedAndPlaying)
