@@ -254,6 +254,7 @@ kestrune::SliderKnob& MainWindow::addParameterKnob (int index, int x, int y, int
     label.setBounds (x - widen, y - labelHeight, width + 2 * widen, labelHeight);
     label.setText (captionOf (rowOfKnob), juce::dontSendNotification);
     label.setBorderSize ({});
+    label.setMinimumHorizontalScale (0.5f); // the bold captions of the light scheme are wider
     addChildComponent (label);
     label.setVisible (labelHeight > 0 && index != P::sv1);
 
