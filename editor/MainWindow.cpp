@@ -40,6 +40,21 @@ juce::String parameterName (int index)
     return juce::String (parameterTable[static_cast<size_t> (index)].name).trim();
 }
 
+// Every repaint costs the host a frame; values are shown in steps the eye does not miss, so a
+// light or meter that only trembles does not repaint 50 times a second.
+float lightStep (float level)
+{
+    return std::round (level * 64.0f) / 64.0f;
+}
+
+float meterStep (float level)
+{
+    if (! (level > 1.0e-6f))
+        return 0.0f;
+    const auto quarterDecibels = std::round (80.0f * std::log10 (level));
+    return std::pow (10.0f, quarterDecibels / 80.0f);
+}
+
 const juce::StringArray arpModeNames { "up", "down", "up&down", "down&up", "random", "chord" };
 } // namespace
 
@@ -546,9 +561,9 @@ void MainWindow::refreshDisplays()
 
     const auto lfo = processor.lfoIndicatorValue.load (std::memory_order_relaxed);
     for (size_t i = 0; i < lfoDepths.size(); ++i)
-        lfoLights[i].setValue (processor.value (lfoDepths[i]) > 0.001f ? (1.0f + lfo) * 0.5f : 0.0f);
+        lfoLights[i].setValue (processor.value (lfoDepths[i]) > 0.001f ? lightStep ((1.0f + lfo) * 0.5f) : 0.0f);
 
-    meter.setValue (processor.outputLevel.load (std::memory_order_relaxed));
+    meter.setValue (meterStep (processor.outputLevel.load (std::memory_order_relaxed)));
 
     const auto tempo = processor.internalBpm.load (std::memory_order_relaxed);
     if (tempo != shownTempo && ! tempoField.isBeingEdited())
