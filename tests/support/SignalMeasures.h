@@ -124,20 +124,6 @@ inline double fractionAbove (const std::vector<float>& x, float level)
     return static_cast<double> (count) / static_cast<double> (x.size());
 }
 
-/** True frequency in Hz of a coupled-form sine stepped at increment = 2π·hz / rate:
-    2·asin (increment / 2) radians per step. */
-inline double coupledFormFrequency (double hz, double rate)
-{
-    const auto increment = 2.0 * M_PI * hz / rate;
-    return 2.0 * std::asin (increment / 2.0) * rate / (2.0 * M_PI);
-}
-
-/** Peak of a coupled-form sine started at cos 1, sin 0: 1 / sqrt (1 − increment² / 4). */
-inline double coupledFormAmplitude (double hz, double rate)
-{
-    const auto increment = 2.0 * M_PI * hz / rate;
-    return 1.0 / std::sqrt (1.0 - increment * increment / 4.0);
-}
 /** Harmonics 2..10 (below Nyquist) against the fundamental, as an amplitude ratio. */
 inline double harmonicDistortion (const std::vector<float>& x, double sampleRate, double fundamental)
 {
