@@ -77,6 +77,10 @@ void printSummary (std::ostream& out, const RenderOptions& options, const Render
         out << names[channel] << "  peak " << LevelMeter::formatDecibels (result.levels.getPeak (channel)) << " dBFS"
             << "  RMS " << LevelMeter::formatDecibels (result.levels.getRms (channel)) << " dBFS\n";
 
+    if (result.loudness != nullptr)
+        out << "integrated loudness " << LoudnessMeter::formatLoudness (result.loudness->getIntegratedLoudness()) << " LUFS"
+            << "  true peak " << LevelMeter::formatDecibels (result.loudness->getTruePeak()) << " dBTP\n";
+
     if (result.levels.getNumNonFiniteSamples() > 0)
         out << "warning: " << result.levels.getNumNonFiniteSamples() << " samples were NaN or infinite\n";
 
@@ -117,17 +121,20 @@ RenderResult renderToFile (const RenderOptions& options,
 
     RenderResult result;
     result.notes = notes;
-    OfflineRenderer renderer (score, { options.sampleRate, options.blockSize, options.tailSeconds });
-    result.lengthInSamples = renderer.getLengthInSamples();
+    result.loudness = std::make_shared<LoudnessMeter> (numChannels, options.sampleRate);
+    OfflineRenderer renderer (score, { options.sampleRate, options.blockSize, options.tailSeconds, options.tailUntilSilent });
 
     const auto writeBlock = [&] (const juce::AudioBuffer<float>& block, int numSamples)
     {
         result.levels.add (block, numSamples);
+        result.loudness->add (block, numSamples);
         return output.write (block, numSamples);
     };
 
     if (! renderer.render (processor, writeBlock, progress))
         return failure (renderExit::failed, "cannot write " + options.outputFile.getFullPathName() + " (disk full?)");
+
+    result.lengthInSamples = renderer.getSamplesRendered();
 
     if (! output.commit (options.overwrite, error))
         return failure (renderExit::failed, error);
@@ -176,9 +183,9 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
                 return;
 
             if (! progressBar.has_value())
-                progressBar.emplace (err, totalSeconds);
+                progressBar.emplace (err, options.tailUntilSilent);
 
-            progressBar->update (static_cast<double> (samplesDone) / static_cast<double> (totalSamples));
+            progressBar->update (static_cast<double> (samplesDone) / options.sampleRate, totalSeconds);
         };
     }
 
