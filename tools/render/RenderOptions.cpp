@@ -192,6 +192,7 @@ bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOpti
         return false;
     }
 
+    options.tailUntilSilent = false;
     return true;
 }
 
@@ -351,7 +352,8 @@ juce::String renderUsage()
            "       tarnowick-render --list-presets\n"
            "\n"
            "Plays a standard MIDI file (all tracks, tempo map honoured) through the Tarnowick\n"
-           "instrument and writes a stereo WAV file, then prints peak and RMS levels.\n"
+           "instrument and writes a stereo WAV file, then prints its peak, RMS and true-peak\n"
+           "levels and its integrated loudness (EBU R128).\n"
            "\n"
            "Options:\n"
            "  --preset PRESET     load a preset: a preset file, or the name of a preset in the\n"
@@ -362,7 +364,9 @@ juce::String renderUsage()
            "                      repeatable (ids as in the parameter table, e.g. volume2=-4)\n"
            "  --rate HZ           sample rate, 8000..384000 (default 48000)\n"
            "  --block SAMPLES     processing block size, 1..8192 (default 512)\n"
-           "  --tail SECONDS      time rendered after the last MIDI event, 0..600 (default 2)\n"
+           "  --tail SECONDS      time rendered after the last MIDI event, 0..600; without it\n"
+           "                      the render goes on until the sound has stayed below -90 dBFS\n"
+           "                      for 0.5 s, at most 30 s after the last event\n"
            "  --float             write 32-bit float samples (default 24-bit integer)\n"
            "  --force             overwrite OUTPUT.wav if it exists\n"
            "  --quiet             print nothing but errors (no progress bar, no summary)\n"

@@ -31,6 +31,7 @@ struct RenderOptions
     double sampleRate = 48000.0;
     int blockSize = 512;
     double tailSeconds = 2.0;
+    bool tailUntilSilent = true; // until --tail gives a fixed time
     bool floatOutput = false;
     bool overwrite = false;
     bool quiet = false;
