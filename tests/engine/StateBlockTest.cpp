@@ -105,6 +105,27 @@ TEST (StateBlock, AnyRootNameIsAccepted)
     EXPECT_EQ (processor.value (Param::attack1), 1.5f);
 }
 
+TEST (StateBlock, AWellFormedDocumentNestedDeeperThanAnyStateIsRefused)
+{
+    // Closed and valid, so only the nesting guard can refuse it; one level less is read.
+    const auto nested = [] (int levels)
+    {
+        const juce::String open ("<a>"), close ("</a>");
+        return "<Tarnowick>" + juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels)
+             + R"(<PARAM id="attack1" value="1.5"/></Tarnowick>)";
+    };
+
+    PlainSynthAudioProcessor processor;
+    const auto before = processor.value (Param::attack1);
+    ASSERT_NE (before, 1.5f);
+
+    restore (processor, blockWithText (nested (stateBlock::maximumNesting)));
+    EXPECT_EQ (processor.value (Param::attack1), before);
+
+    restore (processor, blockWithText (nested (stateBlock::maximumNesting - 1)));
+    EXPECT_EQ (processor.value (Param::attack1), 1.5f);
+}
+
 TEST (StateBlock, UnusableBlocksChangeNothing)
 {
     PlainSynthAudioProcessor processor;
