@@ -4,18 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-
 namespace
 {
-int activeVoices (PlainSynthAudioProcessor& processor)
-{
-    int count = 0;
-    processor.synth.forEachVoice ([&count] (gin::SynthesiserVoice& voice) { count += voice.isActive() ? 1 : 0; });
-    return count;
-}
-
 /** First sample of the left channel that is not exactly zero, or -1. */
 int firstSound (const juce::AudioBuffer<float>& audio)
 {
@@ -63,13 +53,13 @@ TEST (MidiDispatch, OneNoteOnTakesOneVoice)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), position);
         harness.render (midi, 512);
-        EXPECT_EQ (activeVoices (harness.processor()), 1) << "note-on at " << position;
+        EXPECT_EQ (harness.activeVoices(), 1) << "note-on at " << position;
 
         // Its note-off releases that voice, which then falls silent.
         juce::MidiBuffer off;
         off.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
         harness.render (off, 48000);
-        EXPECT_EQ (activeVoices (harness.processor()), 0);
+        EXPECT_EQ (harness.activeVoices(), 0);
     }
 }
 
@@ -98,9 +88,6 @@ TEST (MidiDispatch, RendersMatchAtBlockSizesOneAnd512)
     makeRepeatable (blocked);
     const auto x = measure::samples (single.render (midi, length), 0);
     const auto y = measure::samples (blocked.render (midi, length), 0);
-
-    std::vector<float> difference (x.size());
-    std::transform (x.begin(), x.end(), y.begin(), difference.begin(), std::minus<>());
     ASSERT_GT (measure::rms (y), 0.01);
-    EXPECT_LT (20.0 * std::log10 (measure::rms (difference) / measure::rms (y) + 1.0e-20), -100.0);
+    EXPECT_LT (measure::differenceDb (x, y), -100.0);
 }

@@ -3,6 +3,7 @@
 // Measurements on rendered signals, for the DSP tests.
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,21 @@ inline double rms (const std::vector<float>& x)
         sum += static_cast<double> (v) * static_cast<double> (v);
 
     return std::sqrt (sum / static_cast<double> (x.size()));
+}
+
+/** Level of x − reference against the reference's, in dB (over the shorter of the two). */
+inline double differenceDb (const std::vector<float>& x, const std::vector<float>& reference)
+{
+    const auto n = std::min (x.size(), reference.size());
+    double difference = 0.0, level = 0.0;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        difference += std::pow (static_cast<double> (x[i]) - reference[i], 2.0);
+        level += std::pow (static_cast<double> (reference[i]), 2.0);
+    }
+
+    return 10.0 * std::log10 (difference / level + 1.0e-40);
 }
 
 /** Peak amplitude of the signal's varying part, from its RMS, as if it were a sine. */

@@ -5,18 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-
 namespace
 {
-int activeVoices (PlainSynthAudioProcessor& processor)
-{
-    int count = 0;
-    processor.synth.forEachVoice ([&count] (gin::SynthesiserVoice& voice) { count += voice.isActive() ? 1 : 0; });
-    return count;
-}
-
 /** The preset's sound with noise, the LFO and the space effects off: the LFO runs free and
     rightly keeps its phase from note to note, and the effects keep their own tails. */
 void loadSound (ProcessorHarness& harness, const char* presetName)
@@ -64,16 +54,14 @@ TEST (FreshVoice, FirstNoteOfAVoiceMatchesALaterOne)
         loadSound (used, preset);
         used.render (note (60, 24000), 48000);
 
-        for (int blocks = 0; activeVoices (used.processor()) > 0 && blocks < 2000; ++blocks)
+        for (int blocks = 0; used.activeVoices() > 0 && blocks < 2000; ++blocks)
             used.render ({}, 512);
 
-        ASSERT_EQ (activeVoices (used.processor()), 0);
+        ASSERT_EQ (used.activeVoices(), 0);
         used.render ({}, 48000); // the output stage's filters settle too
         const auto again = measure::samples (used.render (note (60), window), 0);
 
-        std::vector<float> difference (window);
-        std::transform (first.begin(), first.end(), again.begin(), difference.begin(), std::minus<>());
         ASSERT_GT (measure::rms (again), 1.0e-4);
-        EXPECT_LT (20.0 * std::log10 (measure::rms (difference) / measure::rms (again) + 1.0e-20), -80.0);
+        EXPECT_LT (measure::differenceDb (first, again), -80.0);
     }
 }
