@@ -24,8 +24,9 @@ struct DemoLevels
     bool gainsAtTop = false; // Gain and main out both at their maxima
 };
 
-/** The demo played with the preset in file, as `--demo` renders it. The tail is cut at 2 s:
-    the decaying end falls below the loudness gate anyway. */
+/** The demo played with the preset in file, as `--demo` renders it but with the tail cut at
+    2 s, which keeps the test short: the quiet end of a long drone's tail, mostly below the
+    loudness gate, moves its figure by half a LU at most. */
 DemoLevels playDemo (const juce::File& file, const RenderScore& demo)
 {
     DemoLevels levels;
