@@ -71,8 +71,8 @@ TEST (MidiDispatch, RendersMatchAtBlockSizesOneAnd512)
         int note, on, off;
     };
 
-    const Note notes[] = { { 48, 123, 60000 }, { 55, 123, 45001 }, { 60, 2999, 30500 }, { 64, 20111, 90000 },
-                           { 67, 33333, 70001 }, { 72, 60000, 100000 }, { 43, 90000, 120000 }, { 79, 100511, 130000 } };
+    const Note notes[] = { { 48, 123, 40000 }, { 55, 123, 30001 }, { 60, 2999, 20500 }, { 64, 13111, 60000 },
+                           { 67, 22333, 47001 }, { 72, 40000, 66000 }, { 43, 60000, 80000 }, { 79, 67011, 86000 } };
     juce::MidiBuffer midi;
 
     for (const auto& n : notes)
@@ -82,10 +82,17 @@ TEST (MidiDispatch, RendersMatchAtBlockSizesOneAnd512)
     }
 
     constexpr double rate = 48000.0;
-    constexpr int length = 3 * 48000;
+    constexpr int length = 2 * 48000;
     ProcessorHarness single (rate, 1), blocked (rate, 512);
-    makeRepeatable (single);
-    makeRepeatable (blocked);
+
+    // Eight voices (32 voice objects): every block pushes the settings into each, which a
+    // block of one sample makes the dearest part of the render.
+    for (auto* harness : { &single, &blocked })
+    {
+        makeRepeatable (*harness);
+        harness->set (Param::numvoices, 8.0f);
+    }
+
     const auto x = measure::samples (single.render (midi, length), 0);
     const auto y = measure::samples (blocked.render (midi, length), 0);
     ASSERT_GT (measure::rms (y), 0.01);
