@@ -6,6 +6,10 @@
 #include "ProcessorSetup.h"
 #include "TerminalProgressBar.h"
 
+#include "engine/GuardedFile.h"
+
+#include <cmath>
+
 #include <optional>
 
 namespace
@@ -20,7 +24,8 @@ RenderResult failure (int exitCode, const juce::String& error)
     return result;
 }
 
-/** Refuses early what would only fail after a long render. */
+/** Refuses early what would only fail after a long render, and what must never be written:
+    anything but a regular file or a new path, and any file the render reads. */
 bool checkOutputPath (const RenderOptions& options, juce::String& error)
 {
     const auto& output = options.outputFile;
@@ -31,19 +36,41 @@ bool checkOutputPath (const RenderOptions& options, juce::String& error)
         return false;
     }
 
+    if (! guardedFile::isReplaceableTarget (output, error))
+    {
+        error = "refusing to write: " + error;
+        return false;
+    }
+
     if (output.exists() && ! options.overwrite)
     {
         error = output.getFullPathName() + " already exists (use --force to overwrite it)";
         return false;
     }
 
-    if (! options.demo && output == options.inputFile)
+    for (const auto& input : { options.demo ? juce::File() : options.inputFile, options.stateFile, options.presetFile })
     {
-        error = "the output file is the input file";
-        return false;
+        if (input != juce::File() && (output == input || guardedFile::isSameFile (output, input)))
+        {
+            error = "the output file " + output.getFullPathName() + " is the input file " + input.getFullPathName();
+            return false;
+        }
     }
 
     return true;
+}
+
+/** Checked in seconds, before any sample count is formed from it, so no length overflows. */
+bool checkRenderLength (const RenderOptions& options, const RenderScore& score, juce::String& error)
+{
+    const auto seconds = score.lastEventSeconds + options.tailSeconds;
+
+    if (std::isfinite (seconds) && seconds <= options.maxLengthSeconds)
+        return true;
+
+    error = "the render would last " + juce::String (seconds, 0) + " s, longer than the limit of "
+            + juce::String (options.maxLengthSeconds, 0) + " s (raise it with --max-length)";
+    return false;
 }
 
 bool loadScore (const RenderOptions& options, RenderScore& score, juce::String& error)
@@ -96,6 +123,9 @@ RenderResult renderToFile (const RenderOptions& options,
     RenderScore score;
 
     if (! loadScore (options, score, error))
+        return failure (renderExit::failed, error);
+
+    if (! checkRenderLength (options, score, error))
         return failure (renderExit::failed, error);
 
     if (options.presetName.isNotEmpty() && ! loadPreset (processor, options.presetName, options.presetFile, error))
