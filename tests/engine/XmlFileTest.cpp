@@ -33,7 +33,7 @@ TEST (XmlFile, RefusesDeclarationsAndDeepNestingAndReadsTheRest)
         { "100000 levels", nested (100000), false },
         { "65 levels", nested (65), false },
         { "64 levels", nested (64), true },
-        { "an unknown entity reference", "<t a=\"&nothing;\"/>", false },
+        { "an unknown entity reference, read as plain text", "<t a=\"&nothing;\"/>", true },
         { "a preset with predefined and numeric references", "<?xml version=\"1.0\"?><Tarnowick><PROGRAM NAME=\"a &amp; b &#233;\"/>"
                                                              "<NOTES>free text</NOTES></Tarnowick>", true },
     };

@@ -9,7 +9,8 @@
 class ProgramRun
 {
 public:
-    /** Starts program with arguments; HOME is home (other variables as in the test). */
+    /** Starts program with arguments in the folder home, which is also its HOME (other
+        variables as in the test); relative paths in the arguments are taken from there. */
     ProgramRun (const juce::String& program, const juce::StringArray& arguments, const juce::File& home);
 
     /** Kills the program if it still runs. */

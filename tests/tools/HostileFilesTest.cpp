@@ -81,7 +81,10 @@ juce::MemoryBlock usableState()
 
 void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    file.replaceWithData (bytes.getData(), bytes.getSize());
+    // Replacing with no data would delete the file.
+    file.deleteFile();
+    file.create();
+    file.appendData (bytes.getData(), bytes.getSize());
 }
 
 juce::MemoryBlock bytesOf (std::initializer_list<int> values)
@@ -213,12 +216,13 @@ TEST (HostileFiles, PipesDevicesAndFoldersAreRefusedAtOnceWhereverAFileIsRead)
         }
 
         const auto before = scratch.snapshot();
-        juce::StringArray arguments { "--demo", "--tail", "0", "--rate", "8000", "--quiet", "--force", "out.wav" };
+        juce::StringArray arguments { "--tail", "0", "--rate", "8000", "--quiet", "--force" };
 
-        if (role == "state")  arguments.insertArray (0, { "--state", node.getFullPathName() });
-        if (role == "preset") arguments.insertArray (0, { "--preset", node.getFullPathName() });
-        if (role == "tempo")  arguments.insertArray (0, { "--state", "good.bin" });
-        if (role == "input")  arguments = { "--tail", "0", "--quiet", "--force", node.getFullPathName(), "out.wav" };
+        if (role == "state")  arguments.addArray ({ "--state", node.getFullPathName() });
+        if (role == "preset") arguments.addArray ({ "--preset", node.getFullPathName() });
+        if (role == "tempo")  arguments.addArray ({ "--state", "good.bin" });
+
+        arguments.addArray (role == "input" ? juce::StringArray { node.getFullPathName(), "out.wav" } : juce::StringArray { "--demo", "out.wav" });
 
         const auto run = scratch.run (arguments);
 
