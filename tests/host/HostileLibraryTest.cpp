@@ -1,31 +1,14 @@
 // Each built format loaded by a host program over a preset folder holding the worst a disk
 // may hold: the plug-in starts, in bounded time, and leaves every file as it was.
+#include "support/FileSnapshot.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-std::map<juce::String, juce::MemoryBlock> regularFiles (const juce::File& folder)
-{
-    std::map<juce::String, juce::MemoryBlock> files;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-    {
-        struct stat info {};
-
-        if (lstat (entry.getFile().getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-            entry.getFile().loadFileAsData (files[entry.getFile().getRelativePathFrom (folder)]);
-    }
-
-    return files;
-}
-
 class HostileLibrary : public ::testing::TestWithParam<const char*>
 {
 };
@@ -46,7 +29,7 @@ TEST_P (HostileLibrary, ThePlugInStartsAndSkipsWhatItCannotRead)
     library.getChildFile ("deep.xml").replaceWithText (juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000));
     ASSERT_EQ (mkfifo (library.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_EQ (symlink ("/dev/zero", library.getChildFile ("zero.xml").getFullPathName().toRawUTF8()), 0);
-    const auto before = regularFiles (home);
+    const auto before = regularFilesBelow (home);
 
     ProgramRun inspect (TARNOWICK_INSPECT_BINARY, { bundle }, home);
     ASSERT_TRUE (inspect.waitFor (60.0)) << "the plug-in hangs";
@@ -54,7 +37,7 @@ TEST_P (HostileLibrary, ThePlugInStartsAndSkipsWhatItCannotRead)
     EXPECT_TRUE (inspect.output().contains ("name: Tarnowick")) << inspect.output();
 
     // Leftovers of a host (its own caches) are no concern; the library is.
-    auto after = regularFiles (home);
+    auto after = regularFilesBelow (home);
 
     for (auto it = after.begin(); it != after.end();)
         it = it->first.startsWith ("Music/") || before.count (it->first) > 0 ? std::next (it) : after.erase (it);

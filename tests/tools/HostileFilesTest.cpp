@@ -3,6 +3,7 @@
 // other file exactly as it was.
 #include "engine/PlainSynthAudioProcessor.h"
 #include "engine/StateBlock.h"
+#include "support/FileSnapshot.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -42,21 +43,7 @@ public:
         return program;
     }
 
-    /** Every regular file below HOME with its bytes, skipping links and special files. */
-    std::map<juce::String, juce::MemoryBlock> snapshot() const
-    {
-        std::map<juce::String, juce::MemoryBlock> files;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-        {
-            struct stat info {};
-
-            if (lstat (entry.getFile().getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-                entry.getFile().loadFileAsData (files[entry.getFile().getRelativePathFrom (home)]);
-        }
-
-        return files;
-    }
+    std::map<juce::String, juce::MemoryBlock> snapshot() const { return regularFilesBelow (home); }
 
     const juce::File home { juce::File::createTempFile ("tarnowick-hostile-home") };
 };
@@ -111,6 +98,18 @@ juce::MemoryBlock midiFile (const juce::MemoryBlock& track, int division = 480, 
     out.writeIntBigEndian (declaredTrackLength >= 0 ? declaredTrackLength : static_cast<int> (track.getSize()));
     out << track;
     return out.getMemoryBlock();
+}
+
+/** A file at 480 ticks a quarter: the track's events and a note from 0 to endTick. */
+void writeNoteFile (const juce::File& file, juce::MidiMessageSequence track, int endTick)
+{
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), endTick);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    juce::FileOutputStream out (file);
+    midi.writeTo (out);
 }
 
 const juce::MemoryBlock endOfTrack = bytesOf ({ 0x00, 0xff, 0x2f, 0x00 });
@@ -259,15 +258,7 @@ TEST (HostileFiles, OutputGoesOnlyToARegularFileOrANewPathForceOrNot)
     ScratchHome scratch;
     ASSERT_EQ (mkfifo (scratch.file ("pipe").getFullPathName().toRawUTF8(), 0644), 0);
     juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-    track.addEvent (juce::MidiMessage::noteOff (1, 60), 240);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (track);
-    {
-        juce::FileOutputStream out (scratch.file ("in.mid"));
-        midi.writeTo (out);
-    }
+    writeNoteFile (scratch.file ("in.mid"), track, 240);
 
     for (const auto& c : cases)
     {
@@ -383,15 +374,7 @@ TEST (HostileFiles, ManyTempoChangesReadInLinearTime)
     for (int tick = 0; tick < 100000; ++tick)
         track.addEvent (juce::MidiMessage::tempoMetaEvent (60000), tick);
 
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-    track.addEvent (juce::MidiMessage::noteOff (1, 60), 99999);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (track);
-    {
-        juce::FileOutputStream out (scratch.file ("tempi.mid"));
-        midi.writeTo (out);
-    }
+    writeNoteFile (scratch.file ("tempi.mid"), track, 99999);
 
     const auto run = scratch.run ({ "--tail", "0", "--rate", "8000", "tempi.mid", "out.wav" });
     EXPECT_EQ (run->exitCode(), 0) << run->errors();
