@@ -47,7 +47,7 @@ std::vector<juce::String> resolve (const std::vector<Entry>& entries)
                               if (entries[a].isFactory != entries[b].isFactory)
                                   return entries[a].isFactory;
 
-                              return entries[a].modified < entries[b].modified;
+                              return entries[a].modifiedNanoseconds < entries[b].modifiedNanoseconds;
                           });
 
         const auto base = baseName (name);

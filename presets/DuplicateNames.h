@@ -10,8 +10,8 @@ namespace kestrune::duplicateNames
 struct Entry
 {
     juce::String name;
-    juce::Time modified;
-    bool isFactory = false; // a factory preset keeps its name whatever copies of it exist
+    juce::int64 modifiedNanoseconds = 0; // the file's modification time, finer than a millisecond
+    bool isFactory = false;               // a factory preset keeps its name whatever copies of it exist
 };
 
 /** For each entry (in scan order) the new name it must take, or an empty text to keep its

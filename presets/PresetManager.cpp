@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace kestrune
 {
 namespace
@@ -20,6 +22,17 @@ std::unique_ptr<ProgramState> makeProgram (const Preset* preset, const juce::Val
     program->originalState = origin;
     program->metadata = metadata;
     return program;
+}
+
+// Files saved one after another within a millisecond must still tell which came later.
+juce::int64 modificationNanoseconds (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+
+    return static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 // Names in the filtered list sort as a person reads them: "Pad 2" before "Pad 10", any case.
@@ -91,7 +104,7 @@ void PresetManager::scanPresets()
             continue;
         }
 
-        entries.push_back ({ presetFile::metadataFromXml (*xml).name, file.getLastModificationTime(), isFactoryFile (file) });
+        entries.push_back ({ presetFile::metadataFromXml (*xml).name, modificationNanoseconds (file), isFactoryFile (file) });
         readable.push_back ({ std::move (xml), file });
     }
 

@@ -7,7 +7,7 @@ using kestrune::duplicateNames::Entry;
 
 namespace
 {
-juce::Time at (int seconds) { return juce::Time (2026, 0, 1, 12, 0, seconds); }
+juce::int64 at (int seconds) { return 1800000000000000000 + seconds * juce::int64 { 1000000000 }; }
 
 struct DuplicateCase
 {

@@ -560,8 +560,10 @@ TEST (PresetManagerSave, SaveNewWritesTheCurrentSoundUnderAFreshNumberedName)
     EXPECT_EQ (written->getChildByAttribute ("id", "ps1")->getDoubleAttribute ("value"), 0.125);
     EXPECT_TRUE (session.processor.parameterTree.state.isEquivalentTo (stateBefore)) << "saving leaves the sound's tree alone";
 
+    // The new file is the later of the two Leads, so it is the one numbered.
     manager.rescan();
-    EXPECT_EQ (session.visibleNames(), (Names { "Lead", "Lead (2)" }));
+    EXPECT_EQ (session.visibleNames(), (Names { "Lead (2)", "Lead" }));
+    EXPECT_EQ (nameOnDisk (folder.user().getChildFile ("Lead.xml")), "Lead");
 }
 
 TEST (PresetManagerSave, SaveNewNeverLeavesTheUserFolder)

@@ -404,6 +404,29 @@ TEST (HostileFiles, AnInterruptedRenderLeavesNoPartialFile)
     }
 }
 
+TEST (HostileFiles, ProgramsStartingTogetherOnAnEmptyLibraryEachSeeAllOfIt)
+{
+    const auto home = juce::File::createTempFile ("tarnowick-race-home");
+    home.createDirectory();
+    std::vector<std::unique_ptr<ProgramRun>> programs;
+
+    for (int i = 0; i < 4; ++i)
+        programs.push_back (std::make_unique<ProgramRun> (TARNOWICK_RENDER_BINARY, juce::StringArray { "--list-presets" }, home));
+
+    std::vector<int> listed;
+
+    for (auto& program : programs)
+    {
+        EXPECT_TRUE (program->waitFor (boundSeconds));
+        listed.push_back (juce::StringArray::fromLines (program->output().trimEnd()).size());
+    }
+
+    const auto library = home.getChildFile ("Music/Kestrune/Tarnowick").getNumberOfChildFiles (juce::File::findFiles, "*.xml");
+    EXPECT_GT (library, 1);
+    EXPECT_EQ (listed, std::vector<int> (programs.size(), library));
+    home.deleteRecursively();
+}
+
 TEST (HostileFiles, PresetTextsWithTabsAndLineBreaksListOnOneLineEach)
 {
     ScratchHome scratch;
