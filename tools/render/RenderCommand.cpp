@@ -68,8 +68,13 @@ bool checkRenderLength (const RenderOptions& options, const RenderScore& score, 
     if (std::isfinite (seconds) && seconds <= options.maxLengthSeconds)
         return true;
 
-    error = "the render would last " + juce::String (seconds, 0) + " s, longer than the limit of "
-            + juce::String (options.maxLengthSeconds, 0) + " s (raise it with --max-length)";
+    const auto wholeSeconds = [] (double value)
+    {
+        return value < 1.0e12 ? juce::String (static_cast<juce::int64> (std::ceil (value))) : juce::String ("more than 10^12");
+    };
+
+    error = "the render would last " + (std::isfinite (seconds) ? wholeSeconds (seconds) : juce::String ("for ever")) + " s, longer than the limit of "
+            + wholeSeconds (options.maxLengthSeconds) + " s (raise it with --max-length)";
     return false;
 }
 
