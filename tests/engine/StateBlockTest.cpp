@@ -142,9 +142,7 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
     static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
     juce::MemoryBlock eightBytes (good.getData(), 8);
 
-    juce::String deep;
-    for (int i = 0; i < 5000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "eight bytes", eightBytes },
@@ -152,7 +150,9 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
         { "zero length", zeroLength },
         { "negative length", negativeLength },
         { "not xml", blockWithText ("just some words") },
-        { "deeply nested", blockWithText ("<Tarnowick>" + deep) },
+        { "deeply nested", blockWithText ("<Tarnowick>" + deep + "</Tarnowick>") },
+        { "a self-referencing entity", blockWithText ("<!DOCTYPE t [<!ENTITY a \"&a;\">]><Tarnowick a=\"&a;\"/>") },
+        { "an entity giving parameters", blockWithText ("<!DOCTYPE t [<!ENTITY p \"<PARAM id='ps1' value='1'/>\">]><Tarnowick>&p;</Tarnowick>") },
         { "invalid utf-8", blockWithText (juce::String::fromUTF8 ("\xff\xfe<Tarnowick>\xc3")) },
     };
 

@@ -271,7 +271,7 @@ TEST (RenderToFile, UnreadableInputsFailWithoutWritingAnything)
           {
               o.demo = false;
               o.inputFile = o.outputFile = f.file ("both.mid");
-          }, "the output file is the input file" },
+          }, "is the input file" },
     };
 
     for (const auto& c : cases)
@@ -292,7 +292,7 @@ TEST (RenderToFile, UnreadableInputsFailWithoutWritingAnything)
     }
 }
 
-TEST (RenderToFile, GarbageOrEmptyStateDoesNotStopTheRender)
+TEST (RenderToFile, GarbageOrEmptyStateFailsAndWritesNothing)
 {
     juce::MemoryBlock garbage (4096);
     juce::Random random (42);
@@ -311,8 +311,9 @@ TEST (RenderToFile, GarbageOrEmptyStateDoesNotStopTheRender)
         PlainSynthAudioProcessor processor;
         const auto result = renderToFile (options, processor);
 
-        EXPECT_EQ (result.exitCode, renderExit::ok) << result.error;
-        EXPECT_NE (openWav (options.outputFile), nullptr);
+        EXPECT_EQ (result.exitCode, renderExit::failed);
+        EXPECT_TRUE (result.error.contains ("holds no usable state")) << result.error;
+        EXPECT_FALSE (options.outputFile.exists());
     }
 }
 
