@@ -43,7 +43,7 @@ public:
         return program;
     }
 
-    std::map<juce::String, juce::MemoryBlock> snapshot() const { return regularFilesBelow (home); }
+    std::map<juce::String, std::string> snapshot() const { return regularFilesBelow (home); }
 
     const juce::File home { juce::File::createTempFile ("tarnowick-hostile-home") };
 };
