@@ -2,9 +2,9 @@
 
 #include "DataFolder.h"
 #include "PitchWheel.h"
-#include "ProductInfo.h"
+#include "common/ProductInfo.h"
 #include "SharedTempo.h"
-#include "StateBlock.h"
+#include "common/StateBlock.h"
 #include "TempoGuard.h"
 #include "UserMessage.h"
 #include "ValueText.h"

@@ -1,8 +1,8 @@
 #include "SharedTempo.h"
 
 #include "DataFolder.h"
-#include "GuardedFile.h"
-#include "SafeFileWrite.h"
+#include "common/GuardedFile.h"
+#include "common/SafeFileWrite.h"
 
 namespace sharedTempo
 {

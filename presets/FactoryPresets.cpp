@@ -1,6 +1,6 @@
 #include "FactoryPresets.h"
 
-#include "engine/SafeFileWrite.h"
+#include "common/SafeFileWrite.h"
 
 namespace kestrune::factoryPresets
 {

@@ -2,7 +2,7 @@
 
 #include "FactoryPresets.h"
 
-#include "engine/XmlFile.h"
+#include "common/XmlFile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "PresetManager.h"
 
-#include "engine/StateBlock.h"
+#include "common/StateBlock.h"
 
 #include "DuplicateNames.h"
 #include "FactoryPresets.h"
 #include "PresetFile.h"
-#include "engine/ProductInfo.h"
+#include "common/ProductInfo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "SynthVoiceMPE.h"
 
-#include "engine/DspHelpers.h"
+#include "common/DspHelpers.h"
 
 #include <algorithm>
 #include <cmath>

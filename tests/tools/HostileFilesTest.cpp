@@ -2,7 +2,7 @@
 // hold: each class ends with a clear error or a skipped file, in bounded time, and every
 // other file exactly as it was.
 #include "engine/PlainSynthAudioProcessor.h"
-#include "engine/StateBlock.h"
+#include "common/StateBlock.h"
 #include "support/FileSnapshot.h"
 #include "support/ProgramRun.h"
 

@@ -2,7 +2,7 @@
 
 #include "MidiFileStructure.h"
 
-#include "engine/GuardedFile.h"
+#include "common/GuardedFile.h"
 
 namespace
 {

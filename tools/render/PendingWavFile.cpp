@@ -2,7 +2,7 @@
 
 #include "InterruptCleanup.h"
 
-#include "engine/GuardedFile.h"
+#include "common/GuardedFile.h"
 
 PendingWavFile::PendingWavFile (const juce::File& targetFile, double rate, int channels, int bits)
     : target (targetFile),

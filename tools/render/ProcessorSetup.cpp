@@ -1,8 +1,8 @@
 #include "ProcessorSetup.h"
 
-#include "engine/GuardedFile.h"
+#include "common/GuardedFile.h"
 #include "engine/PlainSynthAudioProcessor.h"
-#include "engine/StateBlock.h"
+#include "common/StateBlock.h"
 #include "presets/PresetFile.h"
 
 #include <cmath>

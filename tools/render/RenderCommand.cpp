@@ -6,7 +6,7 @@
 #include "ProcessorSetup.h"
 #include "TerminalProgressBar.h"
 
-#include "engine/GuardedFile.h"
+#include "common/GuardedFile.h"
 
 #include <cmath>
 

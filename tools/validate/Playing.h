@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Check.h"
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 namespace validate
 {

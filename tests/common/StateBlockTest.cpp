@@ -1,5 +1,6 @@
+#include "common/StateBlock.h"
+#include "common/XmlFile.h"
 #include "engine/PlainSynthAudioProcessor.h"
-#include "engine/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,10 @@ TEST (StateBlock, AWellFormedDocumentNestedDeeperThanAnyStateIsRefused)
     const auto before = processor.value (Param::attack1);
     ASSERT_NE (before, 1.5f);
 
-    restore (processor, blockWithText (nested (stateBlock::maximumNesting)));
+    restore (processor, blockWithText (nested (xmlFile::maximumNesting)));
     EXPECT_EQ (processor.value (Param::attack1), before);
 
-    restore (processor, blockWithText (nested (stateBlock::maximumNesting - 1)));
+    restore (processor, blockWithText (nested (xmlFile::maximumNesting - 1)));
     EXPECT_EQ (processor.value (Param::attack1), 1.5f);
 }
 

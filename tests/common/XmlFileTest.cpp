@@ -1,6 +1,6 @@
 // Untrusted XML: declarations that expand without end and nesting that exhausts the stack are
 // refused before the parser sees them; ordinary documents read as before.
-#include "engine/XmlFile.h"
+#include "common/XmlFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The guards every file read and write goes through: only regular files of bounded size are
 // read, only regular files or new paths are replaced, and never at the cost of a hang.
-#include "engine/GuardedFile.h"
-#include "engine/SafeFileWrite.h"
+#include "common/GuardedFile.h"
+#include "common/SafeFileWrite.h"
 
 #include <gtest/gtest.h>
 
