@@ -7,7 +7,7 @@
 //
 // The table goes to standard output, progress to standard error; what the plug-ins themselves
 // print on standard error is dropped unless --chatty is given.
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

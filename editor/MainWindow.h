@@ -15,7 +15,7 @@
 #include "editor/widgets/PassiveLed.h"
 #include "editor/widgets/SliderKnob.h"
 #include "editor/widgets/TopSpaceBackground.h"
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

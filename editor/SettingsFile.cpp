@@ -1,6 +1,6 @@
 #include "SettingsFile.h"
 
-#include "engine/SafeFileWrite.h"
+#include "common/SafeFileWrite.h"
 #include "engine/UserMessage.h"
 #include "presets/PresetFile.h"
 

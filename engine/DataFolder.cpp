@@ -1,6 +1,6 @@
 #include "DataFolder.h"
 
-#include "ProductInfo.h"
+#include "common/ProductInfo.h"
 
 juce::String makerDataPath (const juce::String& childName)
 {

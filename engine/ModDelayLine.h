@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DspHelpers.h"
+#include "common/DspHelpers.h"
 
 #include <vector>
 

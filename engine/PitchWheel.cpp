@@ -1,6 +1,6 @@
 #include "PitchWheel.h"
 
-#include "DspHelpers.h"
+#include "common/DspHelpers.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 #include "editor/PlainSynthAudioProcessorEditor.h"
 #include "DataFolder.h"
 #include "PitchWheel.h"
-#include "ProductInfo.h"
+#include "common/ProductInfo.h"
 #include "SharedTempo.h"
-#include "StateBlock.h"
+#include "common/StateBlock.h"
 #include "TempoGuard.h"
 #include "UserMessage.h"
 #include "ValueText.h"
@@ -239,10 +239,6 @@ void PlainSynthAudioProcessor::scanMidi (const juce::MidiBuffer& midi)
             handleModWheel (message.getControllerValue());
         else if (message.isPitchWheel())
             handlePitchWheel (message.getPitchWheelValue());
-
-        // Handled here at the block start, and again at its sample position by the render:
-        // the arpeggiator relies on keys reaching the voices before it empties the MIDI.
-        synth.handleMidiEvent (message);
     }
 }
 
@@ -263,7 +259,8 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 4. On-screen keyboard: its notes join the block's MIDI, under its own lock.
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
-    // 5. Mod wheel, pitch wheel, and every event to the synthesiser's MIDI handler.
+    // 5. Mod wheel and pitch wheel act from the block's start; the voices hear every event once,
+    //    at its own sample, in the render below.
     scanMidi (midi);
 
     // 6. Arpeggiator settings, host transport, and the arpeggiator's steps in place of the MIDI.
@@ -275,7 +272,7 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (arpSettings.on)
         arpeggiator.processBlock (midi, numSamples, transport);
 
-    // 7. Sample-accurate render of the voices.
+    // 7. Sample-accurate render of the voices: each event reaches the synthesiser here.
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 
     // 8. The plug-in emits no MIDI.

@@ -2,7 +2,7 @@
 
 #include "LevelFollower.h"
 #include "OutputStage.h"
-#include "ParameterTable.h"
+#include "common/ParameterTable.h"
 #include "SpaceEffects.h"
 #include "presets/PresetManager.h"
 #include "voice/Arpeggiator.h"

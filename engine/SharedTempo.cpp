@@ -1,7 +1,8 @@
 #include "SharedTempo.h"
 
 #include "DataFolder.h"
-#include "SafeFileWrite.h"
+#include "common/GuardedFile.h"
+#include "common/SafeFileWrite.h"
 
 namespace sharedTempo
 {
@@ -21,9 +22,13 @@ SaveResult save (const juce::File& target, float bpm)
 
 float load (const juce::File& source)
 {
-    if (source.getFullPathName().isEmpty() || ! source.existsAsFile())
+    // A pipe, a device or a huge file in its place counts as no file.
+    juce::MemoryBlock data;
+    juce::String error;
+
+    if (! guardedFile::readSmallRegularFile (source, maximumFileBytes, data, error))
         return fallbackBpm;
 
-    return static_cast<float> (source.loadFileAsString().getDoubleValue());
+    return static_cast<float> (data.toString().getDoubleValue());
 }
 } // namespace sharedTempo

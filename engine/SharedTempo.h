@@ -8,6 +8,9 @@ namespace sharedTempo
 {
 inline constexpr float fallbackBpm = 120.0f;
 
+/** The file holds a handful of characters; anything far larger is not ours. */
+inline constexpr size_t maximumFileBytes = 4096;
+
 /** internalBPMShared.txt beside the product folder; see makerDataPath for the separators. */
 juce::File file();
 
@@ -20,7 +23,7 @@ enum class SaveResult
 
 SaveResult save (const juce::File& target, float bpm);
 
-/** 120 without a file; otherwise the file's leading number, unchecked (text without a number
+/** 120 without a readable regular file of at most maximumFileBytes; otherwise the file's leading number, unchecked (text without a number
     gives 0). Whoever uses the tempo guards it. */
 float load (const juce::File& source);
 } // namespace sharedTempo

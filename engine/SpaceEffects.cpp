@@ -1,7 +1,7 @@
 #include "SpaceEffects.h"
 
-#include "engine/DspHelpers.h"
-#include "engine/TempoDivision.h"
+#include "common/DspHelpers.h"
+#include "common/TempoDivision.h"
 
 #include <algorithm>
 #include <cmath>

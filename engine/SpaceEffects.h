@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ModDelayLine.h"
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 #include "engine/PitchShifter.h"
 #include "voice/LFO.h"
 

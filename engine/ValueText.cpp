@@ -1,6 +1,6 @@
 #include "ValueText.h"
 
-#include "TempoDivision.h"
+#include "common/TempoDivision.h"
 #include "../voice/ModulatorRatios.h"
 
 #include <array>

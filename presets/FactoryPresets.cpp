@@ -1,6 +1,6 @@
 #include "FactoryPresets.h"
 
-#include "engine/SafeFileWrite.h"
+#include "common/SafeFileWrite.h"
 
 namespace kestrune::factoryPresets
 {
@@ -11,11 +11,12 @@ int writeAll (const juce::File& folder)
     for (const auto& file : embedded())
     {
         const auto target = folder.getChildFile (file.fileName);
+        juce::String error;
 
-        if (replaceFileSafely (target, file.data, file.size))
+        if (replaceFileSafely (target, file.data, file.size, error))
             ++written;
         else
-            juce::Logger::writeToLog ("Tarnowick: cannot write factory preset " + target.getFullPathName());
+            juce::Logger::writeToLog ("Tarnowick: cannot write factory preset " + target.getFullPathName() + ": " + error);
     }
 
     return written;

@@ -5,7 +5,7 @@
 namespace kestrune
 {
 Preset::Preset (const juce::XmlElement& root, const juce::String& path)
-    : juce::XmlElement (root), filePath (path)
+    : juce::XmlElement (root), filePath (path), fileTag (root.getTagName())
 {
     const auto metadata = presetFile::metadataFromXml (*this);
     name = metadata.name;
@@ -21,14 +21,14 @@ bool Preset::updateMetadata (const PresetMetadata& metadata)
     type = metadata.type;
     text = metadata.text;
 
-    const auto tree = presetFile::makePresetTree (metadata, juce::ValueTree::fromXml (*this));
-
-    if (auto xml = tree.createXml())
-        juce::XmlElement::operator= (std::move (*xml));
+    juce::XmlElement::operator= (std::move (*presetFile::makePresetXml (metadata, *this)));
 
     if (filePath.isEmpty())
         return false;
 
-    return presetFile::writePresetXml (*this, juce::File (filePath));
+    // The file keeps its own root tag; only the metadata changes.
+    juce::XmlElement asFile (*this);
+    asFile.setTagName (fileTag);
+    return presetFile::writePresetXml (asFile, juce::File (filePath));
 }
 } // namespace kestrune

@@ -11,7 +11,8 @@ namespace kestrune
 class Preset : public juce::XmlElement
 {
 public:
-    /** filePath empty: the built-in fallback, which is never written. */
+    /** filePath empty: the built-in fallback, which is never written. The root's tag is kept
+        as the file's own, for writing the file back. */
     Preset (const juce::XmlElement& root, const juce::String& filePath);
 
     PresetMetadata getMetadata() const { return { name, author, type, text }; }
@@ -27,6 +28,8 @@ public:
     juce::String filePath;
 
 private:
+    juce::String fileTag;
+
     JUCE_LEAK_DETECTOR (Preset)
 };
 } // namespace kestrune

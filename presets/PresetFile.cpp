@@ -2,8 +2,14 @@
 
 #include "FactoryPresets.h"
 
+#include "common/XmlFile.h"
+
 #include <algorithm>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kestrune::presetFile
 {
@@ -31,6 +37,43 @@ void logFailure (const juce::String& what, const juce::File& file)
 {
     juce::Logger::writeToLog ("Presets: " + what + ": " + file.getFullPathName());
 }
+
+/** An exclusive lock on a folder, so two programs starting together do not both seed it and
+    neither lists it half seeded. The lock goes with the descriptor, also when a program dies.
+    Waits a few seconds at most: a stuck holder must not stop the plug-in loading. */
+class FolderLock
+{
+public:
+    explicit FolderLock (const juce::File& folder)
+        : descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (descriptor < 0)
+            return;
+
+        for (int attempt = 0; attempt < maximumWaitMs / retryMs; ++attempt)
+        {
+            if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+                return;
+
+            juce::Thread::sleep (retryMs);
+        }
+
+        logFailure ("went on without the seeding lock", folder);
+    }
+
+    ~FolderLock()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor); // releases the lock
+    }
+
+private:
+    static constexpr int maximumWaitMs = 10000;
+    static constexpr int retryMs = 10;
+    int descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (FolderLock)
+};
 } // namespace
 
 juce::Array<juce::File> findLibraryFiles (const juce::File& folder)
@@ -60,6 +103,8 @@ void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFold
         }
     }
 
+    const FolderLock seeding (userFolder);
+
     if (holdsAnyPresetFile (userFolder))
         return;
 
@@ -74,18 +119,15 @@ void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFold
     }
 }
 
-std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file, juce::String* error)
 {
-    if (! isRegularFile (file))
-        return nullptr;
+    juce::String reason;
+    auto xml = xmlFile::read (file, reason);
 
-    juce::FileInputStream in (file);
+    if (error != nullptr)
+        *error = reason;
 
-    if (! in.openedOk())
-        return nullptr;
-
-    // Parsed from text, so a document cannot pull in other files through external entities.
-    return juce::parseXML (in.readEntireStreamAsString());
+    return xml;
 }
 
 PresetMetadata metadataFromXml (const juce::XmlElement& root)
@@ -156,58 +198,42 @@ juce::ValueTree makePresetTree (const PresetMetadata& metadata, const juce::Valu
     return copy;
 }
 
+std::unique_ptr<juce::XmlElement> makePresetXml (const PresetMetadata& metadata, const juce::XmlElement& source)
+{
+    auto copy = std::make_unique<juce::XmlElement> (source);
+    auto* program = copy->getChildByName (programType);
+
+    if (program == nullptr)
+        program = new juce::XmlElement (programType);
+    else
+        copy->removeChildElement (program, false);
+
+    copy->insertChildElement (program, 0);
+    program->setAttribute (nameProperty, metadata.name);
+    program->setAttribute (typeProperty, metadata.type);
+    program->setAttribute (authorProperty, metadata.author);
+
+    auto* notes = copy->getChildByName (notesType);
+
+    if (notes == nullptr)
+        notes = copy->createNewChildElement (notesType);
+
+    notes->setAttribute (textProperty, metadata.text);
+    return copy;
+}
+
 bool writePresetXml (const juce::XmlElement& xml, const juce::File& target)
 {
     if (target == juce::File())
         return false;
 
-    // Replacing would remove an empty folder of that name.
-    if (target.isDirectory())
-    {
-        logFailure ("a folder is in the way", target);
-        return false;
-    }
+    juce::String error;
 
-    juce::MemoryOutputStream text;
-    xml.writeTo (text, {});
+    if (xmlFile::write (xml, target, error))
+        return true;
 
-    // Hidden and not "*.xml": a leftover from a crash is never taken for a preset.
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".saving").getNonexistentSibling (false);
-    juce::TemporaryFile temporary (target, partial);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-        {
-            logFailure ("cannot write (" + out.getStatus().getErrorMessage() + ")", target);
-            return false;
-        }
-
-        out.write (text.getData(), text.getDataSize());
-        out.flush();
-
-        if (out.getStatus().failed())
-        {
-            logFailure ("write failed, previous file kept (" + out.getStatus().getErrorMessage() + ")", target);
-            return false;
-        }
-    }
-
-    // A short write (disk full, file size limit) is not an error for the stream: count the bytes.
-    if (temporary.getFile().getSize() != static_cast<juce::int64> (text.getDataSize()))
-    {
-        logFailure ("write cut short, previous file kept", target);
-        return false;
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        logFailure ("cannot replace", target);
-        return false;
-    }
-
-    return true;
+    logFailure (error, target);
+    return false;
 }
 
 bool writePresetTree (const juce::ValueTree& tree, const juce::File& target)

@@ -29,8 +29,9 @@ juce::Array<juce::File> findLibraryFiles (const juce::File& folder);
     writes the factory presets built into the binary. Failures are logged and otherwise ignored. */
 void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFolder, bool embeddedFallback = false);
 
-/** Reads a file's XML; nullptr when it is not a readable regular file or not XML. */
-std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
+/** Reads a file's XML through xmlFile::read; nullptr, and the reason in error when given,
+    when it is not a small readable regular file or not XML we accept. */
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file, juce::String* error = nullptr);
 
 PresetMetadata metadataFromXml (const juce::XmlElement& root);
 PresetMetadata metadataFromTree (const juce::ValueTree& root);
@@ -38,6 +39,10 @@ PresetMetadata metadataFromTree (const juce::ValueTree& root);
 /** A deep copy of source with PROGRAM moved (or added) first and NOTES present, both
     carrying the metadata. The source is left unchanged. */
 juce::ValueTree makePresetTree (const PresetMetadata& metadata, const juce::ValueTree& source);
+
+/** The same for the XML of a file as read: everything the metadata does not touch stays,
+    text content and unknown elements included (a value tree would drop text). */
+std::unique_ptr<juce::XmlElement> makePresetXml (const PresetMetadata& metadata, const juce::XmlElement& source);
 
 /** Writes through a temporary file next to the target and then replaces the target, so a
     failed write leaves the previous file whole. Returns false (and logs) on failure. */

@@ -1,9 +1,15 @@
 #include "PresetManager.h"
 
-#include "engine/StateBlock.h"
+#include "common/StateBlock.h"
 
+#include "DuplicateNames.h"
+#include "FactoryPresets.h"
 #include "PresetFile.h"
-#include "engine/ProductInfo.h"
+#include "common/ProductInfo.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace kestrune
 {
@@ -16,6 +22,17 @@ std::unique_ptr<ProgramState> makeProgram (const Preset* preset, const juce::Val
     program->originalState = origin;
     program->metadata = metadata;
     return program;
+}
+
+// Files saved one after another within a millisecond must still tell which came later.
+juce::int64 modificationNanoseconds (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+
+    return static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 // Names in the filtered list sort as a person reads them: "Pad 2" before "Pad 10", any case.
@@ -63,29 +80,42 @@ PresetManager::~PresetManager()
 
 void PresetManager::scanPresets()
 {
-    const auto treeType = parameterTree->state.getType().toString();
+    struct LibraryFile
+    {
+        std::unique_ptr<juce::XmlElement> xml;
+        juce::File file;
+    };
+
+    std::vector<LibraryFile> readable;
+    std::vector<duplicateNames::Entry> entries;
     int skipped = 0;
-    juce::File firstSkipped;
+    juce::String firstSkipped;
 
     for (const auto& file : presetFile::findLibraryFiles (folders.user))
     {
-        auto xml = presetFile::readPresetXml (file);
+        juce::String error;
+        auto xml = presetFile::readPresetXml (file, &error);
 
         if (xml == nullptr)
         {
             if (skipped++ == 0)
-                firstSkipped = file;
+                firstSkipped = error;
 
             continue;
         }
 
-        xml->setTagName (treeType);
-        addPreset (*xml, file);
+        entries.push_back ({ presetFile::metadataFromXml (*xml).name, modificationNanoseconds (file), isFactoryFile (file) });
+        readable.push_back ({ std::move (xml), file });
     }
 
     if (skipped > 0)
-        juce::Logger::writeToLog ("Presets: skipped " + juce::String (skipped) + " unreadable file(s), the first "
-                                  + firstSkipped.getFullPathName());
+        juce::Logger::writeToLog ("Presets: skipped " + juce::String (skipped) + " unreadable file(s), the first: " + firstSkipped);
+
+    // Decided over the whole library, so the result does not hang on which file is read first.
+    const auto renames = duplicateNames::resolve (entries);
+
+    for (size_t i = 0; i < readable.size(); ++i)
+        addPreset (*readable[i].xml, readable[i].file, renames[i]);
 
     if (presets.empty())
         if (auto xml = program->originalState.createCopy().createXml())
@@ -94,17 +124,31 @@ void PresetManager::scanPresets()
     numVisible = presets.size();
 }
 
-void PresetManager::addPreset (const juce::XmlElement& root, const juce::File& file)
+bool PresetManager::isFactoryFile (const juce::File& file) const
+{
+    // The library was seeded under the factory's file names.
+    const auto name = file.getFileName();
+
+    if (folders.embeddedFactory)
+    {
+        const auto& embedded = factoryPresets::embedded();
+        return std::any_of (embedded.begin(), embedded.end(), [&] (const auto& factory) { return name == factory.fileName; });
+    }
+
+    return folders.factory.getChildFile (name).existsAsFile();
+}
+
+void PresetManager::addPreset (const juce::XmlElement& root, const juce::File& file, const juce::String& newName)
 {
     auto preset = std::make_unique<Preset> (root, file == juce::File() ? juce::String() : file.getFullPathName());
+    preset->setTagName (parameterTree->state.getType().toString());
 
-    auto [counted, isNew] = nameCounts.emplace (preset->name, 1);
+    ++nameCounts[preset->name];
 
-    if (! isNew)
+    if (newName.isNotEmpty())
     {
-        const auto number = ++counted->second;
         auto metadata = preset->getMetadata();
-        metadata.name = preset->name + " (" + juce::String (number) + ")";
+        metadata.name = newName;
         preset->updateMetadata (metadata);
     }
 

@@ -59,8 +59,13 @@ public:
     /** The user folder this manager reads and writes. */
     const juce::File& getPresetsFolder() const noexcept { return folders.user; }
 
+    /** Reads the library; names that several files share are made distinct (see
+        duplicateNames::resolve), rewriting only the files of the copies. */
     void scanPresets();
-    void addPreset (const juce::XmlElement& root, const juce::File& file);
+
+    /** Adds a preset read from file (none for the fallback); with a new name, the preset
+        takes it and its file is rewritten with it. */
+    void addPreset (const juce::XmlElement& root, const juce::File& file, const juce::String& newName = {});
     void rescan();
 
     void setFilter (const PresetFilter& newFilter);
@@ -115,6 +120,7 @@ public:
 
 private:
     Preset* visiblePreset (size_t index) const;
+    bool isFactoryFile (const juce::File& file) const;
     void select (size_t index);
 
     PresetFolders folders;

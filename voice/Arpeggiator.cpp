@@ -1,6 +1,6 @@
 #include "Arpeggiator.h"
 
-#include "engine/TempoDivision.h"
+#include "common/TempoDivision.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

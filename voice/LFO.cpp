@@ -1,6 +1,6 @@
 #include "LFO.h"
 
-#include "engine/DspHelpers.h"
+#include "common/DspHelpers.h"
 
 #include <array>
 #include <cmath>

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "engine/DspHelpers.h"
+#include "common/DspHelpers.h"
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <limits>
+
 /** Coupled-form ("magic circle") sine generator: two multiplies per step, no table, and the
-    amplitude cannot drift. Its true frequency is 2·asin (increment / 2) radians per step, a
-    little above the increment, and its sine output peaks at 1 / sqrt (1 − increment² / 4). */
+    amplitude cannot drift. Stepped by increment, it turns 2·asin (increment / 2) radians per
+    step, so an increment of 2·sin (w / 2) runs it at exactly w. Its sine output peaks at
+    1 / sqrt (1 − increment² / 4). */
 class QuadratureSine
 {
 public:
@@ -15,10 +19,19 @@ public:
     {
         rate = newRate;
         radiansPerHz = juce::MathConstants<double>::twoPi / newRate;
+        frequency = std::numeric_limits<double>::quiet_NaN();
     }
 
-    /** Step in radians per sample for a frequency in Hz at the current rate. */
-    void setFrequency (double hz) noexcept    { increment = hz * radiansPerHz; }
+    /** Runs the generator at hz for the current rate. The sine is worked out only when the
+        frequency moved; held notes set the same value every sample. */
+    void setFrequency (double hz) noexcept
+    {
+        if (hz != frequency)
+        {
+            frequency = hz;
+            increment = 2.0 * std::sin (0.5 * hz * radiansPerHz);
+        }
+    }
 
     /** Back to the start of a cycle: cos 1, sin 0. */
     void reset() noexcept                     { cosine = 1.0; sine = 0.0; }
@@ -60,4 +73,5 @@ private:
     double rate = 48000.0;
     double radiansPerHz = juce::MathConstants<double>::twoPi / 48000.0;
     double increment = 0.0;
+    double frequency = 0.0;
 };

@@ -1,6 +1,6 @@
 #include "SynthVoiceMPE.h"
 
-#include "engine/DspHelpers.h"
+#include "common/DspHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,6 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
     envelope.recompute();
     oscillator.setSampleRate (voiceRate);
 
-    dcX1 = dcY1 = 0.0f;
     dcCoefficient = 1.0f - 250.0f / voiceRate;
     lfo.setSampleRate (voiceRate);
 
@@ -28,10 +27,7 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
     glide.reset (hostRate, 0.04);
 
     shiftRatio.reset (hostRate, 0.01);
-    shiftRatio.setCurrentAndTargetValue (shiftRatio.getTargetValue());
     filterMix.reset (hostRate, 0.01);
-    filterMix.setCurrentAndTargetValue (filterMix.getTargetValue());
-    filterRampsStarted = false;
 
     oscillator.setOversampled (true);
 
@@ -47,6 +43,10 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
 
     for (int i = 0; i < 128; ++i)
         settings.keyGainTable[static_cast<size_t> (i)] = 1.0f - static_cast<float> (i) / 127.0f;
+
+    // Whatever sounded before the prepare is gone: the next note starts from silence.
+    envelope.reset();
+    settleFromSilence();
 }
 
 void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
@@ -65,31 +65,19 @@ void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
     oscillator.setNoise (settings.noiseOn, settings.noiseLevel);
     oscillator.setBeat (settings.beat);
 
-    envelope.setParameters (settings.attack, settings.decay, settings.sustain, settings.release, settings.fastEnvelope);
-    envelope.setFastKill (fastKill);
+    const auto envelopeChanged = envelope.setParameters (settings.attack, settings.decay, settings.sustain,
+                                                         settings.release, settings.fastEnvelope);
 
-    // Every voice object gets the settings each block, most of them silent: a silent envelope
-    // works out its rates at the next note-on anyway.
-    if (! envelope.isIdle())
+    // Only when a setting moved: the attack step depends on the level reached, so working it
+    // out again every block would make the attack's length depend on the host's block size. A
+    // silent envelope works out its rates at the next note-on anyway.
+    if ((envelope.setFastKill (fastKill) || envelopeChanged) && ! envelope.isIdle())
         envelope.recompute();
 
     filterGain = settings.filterMode != 0 ? 2.0f : 1.0f;
 
-    // A voice just built or prepared has nothing to ramp from: ramping from its construction
-    // values would make its first note depend on whether it had played since.
-    const auto mixTarget = settings.filterMode > 0 ? 1.0f : 0.0f;
-
-    if (filterRampsStarted)
-    {
-        filterMix.setTargetValue (mixTarget);
-        shiftRatio.setTargetValue (settings.shiftRatio);
-    }
-    else
-    {
-        filterMix.setCurrentAndTargetValue (mixTarget);
-        shiftRatio.setCurrentAndTargetValue (settings.shiftRatio);
-        filterRampsStarted = true;
-    }
+    filterMix.setTargetValue (settings.filterMode > 0 ? 1.0f : 0.0f);
+    shiftRatio.setTargetValue (settings.shiftRatio);
 
     // The filters redo their tangent on any resonance call: only when it moved.
     for (auto* filter : { &filterLow, &filterHigh })
@@ -153,6 +141,33 @@ void SynthVoiceMPE::noteStarted()
     setupNote();
     envelope.noteOn();
     oscillator.restart();
+    settleFromSilence();
+}
+
+void SynthVoiceMPE::settleFromSilence() noexcept
+{
+    // A note that starts from silence has nothing to glide, ramp or filter from: every state
+    // that follows the sound starts where this note's first sample would have it, so a voice's
+    // first note sounds like any later one, whatever played or was set while it was silent.
+    oscillator.settleWidth (widthTarget (envelope.getLevel(), lastLfoValue));
+    filterMix.setCurrentAndTargetValue (filterMix.getTargetValue());
+    shiftRatio.setCurrentAndTargetValue (shiftRatio.getTargetValue());
+
+    filterLow.reset();
+    filterHigh.reset();
+    dcX1 = dcY1 = 0.0f;
+
+    // The switch waits for a zero crossing only while the voice sounds.
+    saturationOn = settings.saturation;
+    wasPositive = false;
+    shapedHistory[0] = shapedHistory[1] = 0.0f;
+}
+
+float SynthVoiceMPE::widthTarget (float envOut, float lfoValue) const noexcept
+{
+    const auto widthLfo = lfoOn && ! settings.depth2ToPitch ? 1.0f + settings.depth2 * lfoValue : 1.0f;
+    const auto width = settings.widthKnob * (1.0f + settings.envelopeToWidth * envOut) * widthLfo * widthVelocityFactor;
+    return std::clamp (width * width, 0.0f, 1.0f);
 }
 
 void SynthVoiceMPE::legatoRetrigger()
@@ -170,7 +185,9 @@ void SynthVoiceMPE::noteStopped (bool allowTailOff)
 
     if (! allowTailOff)
     {
+        // Cut off: it falls silent at once, and its next note starts from silence.
         fastKill = true;
+        envelope.reset();
         clearCurrentNote();
     }
 }
@@ -201,6 +218,7 @@ float SynthVoiceMPE::renderSample() noexcept
     oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
 
     const auto lfoValue = lfo.tick();
+    lastLfoValue = lfoValue;
     const auto envOut = envelope.step();
 
     // the LFO moves the sweep's end, the pitch or the width, and the mix
@@ -208,15 +226,11 @@ float SynthVoiceMPE::renderSample() noexcept
     oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * end - 1.0f) * 36.0f);
 
     auto pitch = std::clamp (settings.pitchKnob, 0.0f, 1.0f);
-    auto widthLfo = 1.0f;
 
     if (lfoOn && settings.depth2ToPitch)
         pitch = std::clamp (settings.pitchKnob + lfoValue * settings.depth2 * (lfoValue > 0.0f ? 1.0f - settings.pitchKnob : settings.pitchKnob), 0.0f, 1.0f);
-    else if (lfoOn)
-        widthLfo = 1.0f + settings.depth2 * lfoValue;
 
-    const auto width = settings.widthKnob * (1.0f + settings.envelopeToWidth * envOut) * widthLfo * widthVelocityFactor;
-    oscillator.updatePitchAndWidth (pitch, std::clamp (width * width, 0.0f, 1.0f));
+    oscillator.updatePitchAndWidth (pitch, widthTarget (envOut, lfoValue));
     oscillator.setMix (std::clamp ((1.0f - settings.mixDepth * lfoValue) * settings.baseMix, 0.0f, 1.0f));
 
     const auto s = oscillator.tick();

@@ -15,8 +15,8 @@ class SynthVoiceMPE : public gin::SynthesiserVoice
 public:
     SynthVoiceMPE();
 
-    /** Sizes and resets everything for a sample rate; mono turns the glide on. The filter's
-        mix and shift start at the next settings given, without a ramp. */
+    /** Sizes and resets everything for a sample rate; mono turns the glide on. Whatever was
+        sounding stops; the next note starts from silence. */
     void prepareVoice (double hostRate, int blockSize, int numChannels, bool mono);
 
     /** Takes this block's parameter values (the processor calls it before rendering). */
@@ -48,6 +48,8 @@ public:
 
 private:
     void setupNote();
+    void settleFromSilence() noexcept;
+    float widthTarget (float envOut, float lfoValue) const noexcept;
     float renderSample() noexcept;
     float filterSample (float amp, float lfo, float envOut) noexcept;
     float saturate (float y) noexcept;
@@ -73,12 +75,12 @@ private:
     // settings of the current block
     VoiceSettings settings;
     bool lfoOn = false;
+    float lastLfoValue = 0.0f;
 
     // 2B filter
     juce::dsp::StateVariableTPTFilter<float> filterLow, filterHigh;
     juce::SmoothedValue<float> filterMix { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> shiftRatio { 1.0f };
-    bool filterRampsStarted = false; // false from prepareVoice until the first settings
     float filterGain = 1.0f;
 
     // DC blocker

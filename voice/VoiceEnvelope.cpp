@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
-void VoiceEnvelope::setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept
+bool VoiceEnvelope::setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept
 {
+    const auto before = std::make_tuple (attackTime, decayTime, sustainLevel, releaseTime, curveRatio);
+
     // 1.4 ms added so the shortest settings still do not click
     attackTime = attack + 0.0014f;
     decayTime = decay + 0.0014f;
@@ -12,12 +15,16 @@ void VoiceEnvelope::setParameters (float attack, float decay, float sustain, flo
     releaseSetting = release;
     releaseTime = fastKill ? 0.004f : releaseSetting;
     curveRatio = fastEnv ? 0.001f : 0.1f;
+
+    return before != std::make_tuple (attackTime, decayTime, sustainLevel, releaseTime, curveRatio);
 }
 
-void VoiceEnvelope::setFastKill (bool shouldFastKill) noexcept
+bool VoiceEnvelope::setFastKill (bool shouldFastKill) noexcept
 {
+    const auto before = releaseTime;
     fastKill = shouldFastKill;
     releaseTime = fastKill ? 0.004f : releaseSetting;
+    return releaseTime != before;
 }
 
 void VoiceEnvelope::recompute() noexcept
@@ -31,6 +38,13 @@ void VoiceEnvelope::recompute() noexcept
     // the curves aim 0.0001 below their targets so that they cross them
     decayBase = (sustainLevel - 0.0001f) * (1.0f - decayCoef);
     releaseBase = -0.0001f * (1.0f - releaseCoef);
+}
+
+void VoiceEnvelope::reset() noexcept
+{
+    level = 0.0f;
+    state = State::idle;
+    gate = false;
 }
 
 void VoiceEnvelope::noteOn() noexcept

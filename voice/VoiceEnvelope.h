@@ -18,14 +18,19 @@ public:
 
     void setSampleRate (float newRate) noexcept { sampleRate = newRate; }
 
-    /** Takes the envelope parameters: times in seconds, sustain 0..1, fastEnv for the sharper curve. */
-    void setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept;
+    /** Takes the envelope parameters: times in seconds, sustain 0..1, fastEnv for the sharper curve.
+        Returns true when any of them changed. */
+    bool setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept;
 
-    /** A stolen or hard-stopped voice releases in 4 ms whatever its release setting. */
-    void setFastKill (bool shouldFastKill) noexcept;
+    /** A stolen or hard-stopped voice releases in 4 ms whatever its release setting. Returns
+        true when that changed the release time. */
+    bool setFastKill (bool shouldFastKill) noexcept;
 
     /** Derives the per-sample increment and coefficients from the times and the current level. */
     void recompute() noexcept;
+
+    /** Silent and idle at once: for a voice cut off or prepared again. */
+    void reset() noexcept;
 
     /** Note start or legato retrigger: attacks from the current level, without a reset to 0. */
     void noteOn() noexcept;

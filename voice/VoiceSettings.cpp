@@ -1,6 +1,6 @@
 #include "VoiceSettings.h"
 
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>

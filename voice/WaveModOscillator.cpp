@@ -113,6 +113,7 @@ void WaveModOscillator::restart() noexcept
     heldValue = 0.0f;
     count = 0.0f;
     sweepPosition = 0.0f;
+    lp1 = lp2 = 0.0;
     carrier.reset();
     modulator.reset();
 }

@@ -79,7 +79,7 @@ public:
     /** Pitch-wheel frequency factor, 1 at the centre. */
     void setBendFactor (float factor) noexcept             { bendFactor = factor; }
 
-    /** Note start: clears the held value, pulse clock and sweep, and restarts both sines. */
+    /** Note start: clears the held value, pulse clock, sweep and lowpass, and restarts both sines. */
     void restart() noexcept;
 
     /** Once per output sample before tick(): advances the sweep and sets the generator steps
@@ -96,6 +96,13 @@ public:
         smoothedWidth = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (clampUnit (widthTarget))
                                        + widthSmoothCoef * smoothedWidth);
         setPitch (newPitch);
+        setWidth (static_cast<float> (smoothedWidth));
+    }
+
+    /** Starts the width smoother at its target (clamped), for a note that starts from silence. */
+    void settleWidth (float target) noexcept
+    {
+        smoothedWidth = clampUnit (target);
         setWidth (static_cast<float> (smoothedWidth));
     }
 

@@ -1,6 +1,6 @@
 #include "LookAndFeelSet.h"
 
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 namespace kestrune
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 #include "voice/WaveModOscillator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "DrawableBar.h"
 
-#include "engine/ProductInfo.h"
+#include "common/ProductInfo.h"
 #include "engine/UserMessage.h"
 
 namespace

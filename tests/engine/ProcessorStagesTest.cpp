@@ -38,18 +38,21 @@ struct TempoFile : ::testing::Test
 };
 } // namespace
 
-TEST (ProcessorStages, ArpeggiatedKeySoundsAtOnceAndThenOnTheSteps)
+TEST (ProcessorStages, ArpeggiatedKeySoundsOnlyOnTheSteps)
 {
     ProcessorHarness harness (48000.0, 500);
     setUpJumpingArpeggio (harness);
 
-    // The key reaches the voices at the block start, before the arpeggiator takes the MIDI.
+    // The voices hear the steps, not the key: the key press restarts the clock, and its first
+    // step comes one step later.
     const auto first = harness.render (ProcessorHarness::noteOn (60), 500);
-    EXPECT_GT (measure::peak (first), 0.0f);
-    EXPECT_EQ (soundingNotes (harness.processor()), std::set<int> { 60 });
+    EXPECT_EQ (measure::peak (first), 0.0f);
+    EXPECT_TRUE (soundingNotes (harness.processor()).empty());
 
     // 120 BPM internal clock, "1/8": steps 12000 samples apart; the second step is transposed.
-    harness.render ({}, 23000);
+    harness.render ({}, 11500);
+    EXPECT_EQ (soundingNotes (harness.processor()), std::set<int> { 60 });
+    harness.render ({}, 11500);
     EXPECT_EQ (soundingNotes (harness.processor()).count (72), 0u);
     harness.render ({}, 1500);
     EXPECT_EQ (soundingNotes (harness.processor()).count (72), 1u);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 /** A play head a test can steer; nullopt stands for a host that gives no position. */
@@ -87,11 +92,38 @@ TEST_F (SharedTempoFile, ReadsTheLeadingNumberUnchecked)
     }
 }
 
-TEST_F (SharedTempoFile, AFolderInItsPlaceCountsAsNoFile)
+TEST_F (SharedTempoFile, WhatIsNotASmallRegularFileCountsAsNoFileAndIsNeverReplaced)
 {
-    ASSERT_TRUE (sharedTempo::file().createDirectory());
-    EXPECT_EQ (sharedTempo::load (sharedTempo::file()), 120.0f);
-    sharedTempo::file().deleteRecursively();
+    const auto file = sharedTempo::file();
+    const auto path = file.getFullPathName().toRawUTF8();
+
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "a folder", [&] { file.createDirectory(); } },
+        { "a named pipe", [&] { mkfifo (path, 0644); } },
+        { "a link to /dev/zero", [&] { symlink ("/dev/zero", path); } },
+        { "a huge file", [&] { file.replaceWithText ("95.5" + juce::String::repeatedString (" ", 100000)); } },
+    };
+
+    for (const auto& [label, make] : cases)
+    {
+        SCOPED_TRACE (label);
+        make();
+        struct stat before {}, after {};
+        lstat (path, &before);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        EXPECT_EQ (sharedTempo::load (file), 120.0f);
+
+        if (! S_ISREG (before.st_mode))
+        {
+            EXPECT_EQ (sharedTempo::save (file, 95.5f), sharedTempo::SaveResult::writeFailed);
+            lstat (path, &after);
+            EXPECT_EQ (after.st_ino, before.st_ino) << "replaced by a regular file";
+        }
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        file.deleteRecursively();
+    }
 }
 
 TEST_F (SharedTempoFile, SaveThatCannotCreateTheFileTellsTheUserAndKeepsTheState)

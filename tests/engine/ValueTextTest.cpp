@@ -1,4 +1,4 @@
-#include "engine/TempoDivision.h"
+#include "common/TempoDivision.h"
 #include "engine/ValueText.h"
 #include "support/ProcessorHarness.h"
 

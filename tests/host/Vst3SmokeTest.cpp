@@ -1,5 +1,5 @@
 #include "PluginLoader.h"
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The factory preset library as shipped: every file is a well-formed preset that loads into the
 // parameter tree and plays, and the library as a whole covers the instrument's range of sounds.
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 #include "presets/PresetFile.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalMeasures.h"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -305,6 +307,28 @@ TEST (PresetFileLibrary, WithoutAFactoryFolderSeedsTheBuiltInLibraryOnlyWhenAske
         ASSERT_TRUE (folder.user().getChildFile (file.fileName).loadFileAsData (written)) << file.fileName;
         EXPECT_EQ (written, juce::MemoryBlock (file.data, file.size)) << file.fileName;
     }
+}
+
+TEST (PresetFileLibrary, ProgramsStartingTogetherEachSeeTheWholeFactoryLibrary)
+{
+    PresetTestFolder folder;
+    folder.factory().deleteRecursively();
+    folder.user().createDirectory();
+    const auto expected = static_cast<int> (factoryPresets::embedded().size());
+    std::vector<int> seen (4, 0);
+    std::vector<std::thread> programs;
+
+    for (auto& count : seen)
+        programs.emplace_back ([&folder, &count]
+                               {
+                                   presetFile::prepareLibrary (folder.user(), folder.factory(), true);
+                                   count = presetFile::findLibraryFiles (folder.user()).size();
+                               });
+
+    for (auto& program : programs)
+        program.join();
+
+    EXPECT_EQ (seen, std::vector<int> (4, expected));
 }
 
 TEST (PresetFileLibrary, SeedsAFolderWithoutPresetFilesAndReplacesSameNamedFiles)

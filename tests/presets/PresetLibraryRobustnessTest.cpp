@@ -45,6 +45,10 @@ TEST (PresetLibraryRobustness, SkipsWhatIsNotAReadablePresetAndReadsTheRest)
     PresetTestFolder::write (user.getChildFile ("text.xml"), "just some words, no markup");
     PresetTestFolder::write (user.getChildFile ("truncated.xml"), presetText (namedPreset ("Cut")).substring (0, 60));
     folder.writeUser ("x.xml/inside.xml", namedPreset ("Inside"));
+    PresetTestFolder::write (user.getChildFile ("entity.xml"), "<!DOCTYPE t [<!ENTITY a \"&a;\">]><t a=\"&a;\"/>");
+    PresetTestFolder::write (user.getChildFile ("deep.xml"), "<Tarnowick><PROGRAM NAME=\"Deep\"/>" + juce::String::repeatedString ("<a>", 50000)
+                                                                + juce::String::repeatedString ("</a>", 50000) + "</Tarnowick>");
+    PresetTestFolder::write (user.getChildFile ("huge.xml"), presetText (namedPreset ("Huge")) + juce::String::repeatedString ("<!-- padding -->", 300000));
     ASSERT_EQ (mkfifo (user.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_EQ (symlink ("/dev/zero", user.getChildFile ("zero.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink ("missing.xml", user.getChildFile ("dangling.xml").getFullPathName().toRawUTF8()), 0);

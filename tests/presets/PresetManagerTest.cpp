@@ -68,7 +68,7 @@ TEST (PresetManagerScan, ReplacesAnyRootTagByTheTreeType)
     EXPECT_FLOAT_EQ (session.processor.value (Param::ps1), 0.25f);
 }
 
-TEST (PresetManagerScan, DuplicateNamesAreNumberedAndTheirFilesRewritten)
+TEST (PresetManagerScan, DuplicateNamesAreNumberedAndOnlyTheCopiesRewritten)
 {
     PresetTestFolder folder;
     auto second = namedPreset ("Pad", "Keys", "Ole");
@@ -79,28 +79,69 @@ TEST (PresetManagerScan, DuplicateNamesAreNumberedAndTheirFilesRewritten)
     const auto thirdFile = folder.writeUser ("3.xml", namedPreset ("Pad"));
     const auto fourthFile = folder.writeUser ("4.xml", namedPreset ("Pad (2)"));
     const auto firstText = fileText (firstFile);
+    const auto fourthText = fileText (fourthFile);
+
+    // The same age for all: scan order decides which is the original.
+    const auto time = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    for (const auto& file : { firstFile, secondFile, thirdFile, fourthFile })
+        file.setLastModificationTime (time);
 
     PresetSession session (folder);
     auto& manager = session.manager;
 
-    EXPECT_EQ (session.visibleNames(), (Names { "Pad", "Pad (2)", "Pad (3)", "Pad (2)" }));
-    EXPECT_EQ (fileText (firstFile), firstText) << "the first of a name is left alone";
-    EXPECT_EQ (nameOnDisk (secondFile), "Pad (2)");
-    EXPECT_EQ (nameOnDisk (thirdFile), "Pad (3)");
-    EXPECT_EQ (nameOnDisk (fourthFile), "Pad (2)") << "a given name is not entered in the counts";
+    EXPECT_EQ (session.visibleNames(), (Names { "Pad", "Pad (3)", "Pad (4)", "Pad (2)" }));
+    EXPECT_EQ (fileText (firstFile), firstText) << "the original is left alone";
+    EXPECT_EQ (fileText (fourthFile), fourthText) << "a name already distinct is left alone";
+    EXPECT_EQ (nameOnDisk (secondFile), "Pad (3)");
+    EXPECT_EQ (nameOnDisk (thirdFile), "Pad (4)");
     EXPECT_EQ (manager.nameCounts, (std::map<juce::String, int> { { "Pad", 3 }, { "Pad (2)", 1 } }));
 
     // The rewritten file keeps its sound and the rest of its metadata.
     const auto rewritten = juce::parseXML (secondFile);
-    EXPECT_EQ (presetFile::metadataFromXml (*rewritten), (PresetMetadata { "Pad (2)", "Ole", "Keys", "second" }));
+    EXPECT_EQ (presetFile::metadataFromXml (*rewritten), (PresetMetadata { "Pad (3)", "Ole", "Keys", "second" }));
     EXPECT_EQ (rewritten->getChildByAttribute ("id", "pe1")->getDoubleAttribute ("value"), 0.75);
     EXPECT_EQ (rewritten->getChildElement (0)->getTagName(), "PROGRAM");
 
-    // Read again, the library now holds distinct names and nothing is rewritten.
-    const auto modificationTime = secondFile.getLastModificationTime();
+    // Read again, the library holds distinct names and nothing is rewritten.
+    const auto texts = std::vector<juce::String> { fileText (firstFile), fileText (secondFile), fileText (thirdFile), fileText (fourthFile) };
     manager.rescan();
-    EXPECT_EQ (session.visibleNames(), (Names { "Pad", "Pad (2)", "Pad (3)", "Pad (2) (2)" }));
-    EXPECT_EQ (secondFile.getLastModificationTime(), modificationTime);
+    EXPECT_EQ (session.visibleNames(), (Names { "Pad", "Pad (3)", "Pad (4)", "Pad (2)" }));
+    EXPECT_EQ ((std::vector<juce::String> { fileText (firstFile), fileText (secondFile), fileText (thirdFile), fileText (fourthFile) }), texts);
+}
+
+TEST (PresetManagerScan, ACopyOfAFactoryPresetTakesTheNumberAndKeepsWhatItDoesNotModel)
+{
+    PresetTestFolder folder;
+    folder.writeFactory ("Drop Bass.xml", namedPreset ("Drop Bass", "Bass"));
+    const auto factoryCopy = folder.writeUser ("Drop Bass.xml", namedPreset ("Drop Bass", "Bass"));
+    const auto factoryText = fileText (factoryCopy);
+
+    // The user's copy sorts first and is older, yet the factory preset keeps its name; the
+    // copy keeps its own root tag, comment-free text content and unknown elements.
+    const auto userCopy = PresetTestFolder::write (folder.user().getChildFile ("A copy.xml"),
+                                                   "<?xml version=\"1.0\"?>\n<Mine><PROGRAM NAME=\"Drop Bass\" TYPE=\"Bass\" EXTRA=\"kept\"/>"
+                                                   "<PARAM id=\"ps1\" value=\"0.25\"/><NOTES>free text</NOTES><SKETCH x=\"1\">more text</SKETCH></Mine>\n");
+    userCopy.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (30));
+
+    PresetSession session (folder);
+
+    EXPECT_EQ (session.visibleNames(), (Names { "Drop Bass (2)", "Drop Bass" }));
+    EXPECT_EQ (fileText (factoryCopy), factoryText);
+
+    const auto rewritten = juce::parseXML (userCopy);
+    ASSERT_NE (rewritten, nullptr);
+    EXPECT_EQ (rewritten->getTagName(), "Mine");
+    EXPECT_EQ (rewritten->getChildByName ("PROGRAM")->getStringAttribute ("EXTRA"), "kept");
+    EXPECT_EQ (rewritten->getChildByName ("NOTES")->getAllSubText(), "free text");
+    EXPECT_EQ (rewritten->getChildByName ("SKETCH")->getAllSubText(), "more text");
+    EXPECT_EQ (rewritten->getChildByName ("SKETCH")->getStringAttribute ("x"), "1");
+    EXPECT_EQ (nameOnDisk (userCopy), "Drop Bass (2)");
+
+    const auto userText = fileText (userCopy);
+    session.manager.rescan();
+    EXPECT_EQ (fileText (userCopy), userText) << "a second scan changes nothing";
+    EXPECT_EQ (fileText (factoryCopy), factoryText);
 }
 
 TEST (PresetManagerScan, AnEmptyLibraryGivesOneFallbackThatIsNeverWritten)
@@ -519,8 +560,10 @@ TEST (PresetManagerSave, SaveNewWritesTheCurrentSoundUnderAFreshNumberedName)
     EXPECT_EQ (written->getChildByAttribute ("id", "ps1")->getDoubleAttribute ("value"), 0.125);
     EXPECT_TRUE (session.processor.parameterTree.state.isEquivalentTo (stateBefore)) << "saving leaves the sound's tree alone";
 
+    // The new file is the later of the two Leads, so it is the one numbered.
     manager.rescan();
-    EXPECT_EQ (session.visibleNames(), (Names { "Lead", "Lead (2)" }));
+    EXPECT_EQ (session.visibleNames(), (Names { "Lead (2)", "Lead" }));
+    EXPECT_EQ (nameOnDisk (folder.user().getChildFile ("Lead.xml")), "Lead");
 }
 
 TEST (PresetManagerSave, SaveNewNeverLeavesTheUserFolder)

@@ -39,6 +39,13 @@ juce::AudioBuffer<float> ProcessorHarness::render (const juce::MidiBuffer& midi,
     return output;
 }
 
+int ProcessorHarness::activeVoices()
+{
+    int count = 0;
+    synth->synth.forEachVoice ([&count] (gin::SynthesiserVoice& voice) { count += voice.isActive() ? 1 : 0; });
+    return count;
+}
+
 juce::MidiBuffer ProcessorHarness::noteOn (int note, float velocity)
 {
     juce::MidiBuffer midi;

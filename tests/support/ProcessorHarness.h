@@ -19,6 +19,9 @@ public:
     /** A block's MIDI holding one note-on at its start. */
     static juce::MidiBuffer noteOn (int note, float velocity = 1.0f);
 
+    /** Voice objects playing a note, releasing ones included. */
+    int activeVoices();
+
     /** Renders numSamples in blocks of the prepared size; event times in midi are absolute samples. */
     juce::AudioBuffer<float> render (const juce::MidiBuffer& midi, int numSamples);
 

@@ -3,6 +3,7 @@
 // Measurements on rendered signals, for the DSP tests.
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,21 @@ inline double rms (const std::vector<float>& x)
         sum += static_cast<double> (v) * static_cast<double> (v);
 
     return std::sqrt (sum / static_cast<double> (x.size()));
+}
+
+/** Level of x − reference against the reference's, in dB (over the shorter of the two). */
+inline double differenceDb (const std::vector<float>& x, const std::vector<float>& reference)
+{
+    const auto n = std::min (x.size(), reference.size());
+    double difference = 0.0, level = 0.0;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        difference += std::pow (static_cast<double> (x[i]) - reference[i], 2.0);
+        level += std::pow (static_cast<double> (reference[i]), 2.0);
+    }
+
+    return 10.0 * std::log10 (difference / level + 1.0e-40);
 }
 
 /** Peak amplitude of the signal's varying part, from its RMS, as if it were a sine. */
@@ -124,20 +140,6 @@ inline double fractionAbove (const std::vector<float>& x, float level)
     return static_cast<double> (count) / static_cast<double> (x.size());
 }
 
-/** True frequency in Hz of a coupled-form sine stepped at increment = 2π·hz / rate:
-    2·asin (increment / 2) radians per step. */
-inline double coupledFormFrequency (double hz, double rate)
-{
-    const auto increment = 2.0 * M_PI * hz / rate;
-    return 2.0 * std::asin (increment / 2.0) * rate / (2.0 * M_PI);
-}
-
-/** Peak of a coupled-form sine started at cos 1, sin 0: 1 / sqrt (1 − increment² / 4). */
-inline double coupledFormAmplitude (double hz, double rate)
-{
-    const auto increment = 2.0 * M_PI * hz / rate;
-    return 1.0 / std::sqrt (1.0 - increment * increment / 4.0);
-}
 /** Harmonics 2..10 (below Nyquist) against the fundamental, as an amplitude ratio. */
 inline double harmonicDistortion (const std::vector<float>& x, double sampleRate, double fundamental)
 {

@@ -122,11 +122,22 @@ TEST (RenderCommand, RendersHeadlessAndPrintsLengthAndLevelsUnlessQuiet)
                                       juce::ChildProcess::wantStdOut);
     EXPECT_EQ (summary.exitCode, 0u);
     const auto lines = linesOf (summary.output);
-    ASSERT_EQ (lines.size(), 3) << summary.output;
+    ASSERT_EQ (lines.size(), 4) << summary.output;
     // With no tail the render ends on the sample of the last event, so 15.75 s and one sample.
     EXPECT_EQ (lines[0], "rendered 15.750 s (126001 samples) at 8000 Hz, 32-bit float to " + out.getFullPathName());
     EXPECT_TRUE (lines[1].startsWith ("left ")) << lines[1];
     EXPECT_TRUE (lines[2].startsWith ("right")) << lines[2];
+
+    // "integrated loudness -16.1 LUFS  true peak -2.3 dBTP"
+    auto loudness = juce::StringArray::fromTokens (lines[3], " ", "");
+    loudness.removeEmptyStrings();
+    ASSERT_EQ (loudness.size(), 8) << lines[3];
+    EXPECT_EQ (loudness.joinIntoString (" ", 0, 2), "integrated loudness");
+    EXPECT_EQ (loudness[3], "LUFS");
+    EXPECT_EQ (loudness.joinIntoString (" ", 4, 2), "true peak");
+    EXPECT_EQ (loudness[7], "dBTP");
+    EXPECT_TRUE (loudness[2].containsOnly ("-0123456789.") && loudness[2].getDoubleValue() < -5.0) << lines[3];
+    EXPECT_TRUE (loudness[6].containsOnly ("-0123456789.")) << lines[3];
 
     // "left   peak -6.0 dBFS  RMS -18.2 dBFS"; levels are "-inf" for silence.
     for (const auto& line : { lines[1], lines[2] })

@@ -39,7 +39,7 @@ TEST (RenderOptions, AcceptsGoodArgumentLists)
               EXPECT_EQ (o.outputFile, here ("out.wav"));
               EXPECT_EQ (o.sampleRate, 48000.0);
               EXPECT_EQ (o.blockSize, 512);
-              EXPECT_EQ (o.tailSeconds, 2.0);
+              EXPECT_TRUE (o.tailUntilSilent);
               EXPECT_FALSE (o.floatOutput || o.overwrite || o.quiet || o.demo);
               EXPECT_EQ (o.presetFile, juce::File());
               EXPECT_EQ (o.stateFile, juce::File());
@@ -62,6 +62,7 @@ TEST (RenderOptions, AcceptsGoodArgumentLists)
               EXPECT_EQ (o.sampleRate, 44100.0);
               EXPECT_EQ (o.blockSize, 64);
               EXPECT_EQ (o.tailSeconds, 0.5);
+              EXPECT_FALSE (o.tailUntilSilent);
               EXPECT_TRUE (o.floatOutput && o.overwrite && o.quiet);
           } },
         { { "--rate=384000", "--block=8192", "--tail=600", "--demo", "out.wav" }, [] (const RenderOptions& o)
@@ -75,6 +76,7 @@ TEST (RenderOptions, AcceptsGoodArgumentLists)
               EXPECT_EQ (o.sampleRate, 8000.0);
               EXPECT_EQ (o.blockSize, 1);
               EXPECT_EQ (o.tailSeconds, 0.0);
+              EXPECT_FALSE (o.tailUntilSilent);
           } },
         { { "--rate", "48000", "--rate", "96000", "--demo", "out.wav" }, [] (const RenderOptions& o)
           {

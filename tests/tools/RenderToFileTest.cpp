@@ -25,6 +25,7 @@ RenderOptions demoOptions (const RenderTestFolder& folder, const juce::String& o
     options.outputFile = folder.file (outputName);
     options.sampleRate = 8000.0;
     options.tailSeconds = 0.25;
+    options.tailUntilSilent = false;
     return options;
 }
 
@@ -97,6 +98,31 @@ TEST (RenderToFile, DemoWritesAStereoWavAtTheRequestedRateLengthAndDepth)
         EXPECT_EQ (reader->bitsPerSample, c.floatOutput ? 32u : 24u);
         EXPECT_EQ (reader->usesFloatingPointData, c.floatOutput);
     }
+}
+
+TEST (RenderToFile, WithoutATailTheDemoEndsHalfASecondAfterItsSoundHasDied)
+{
+    // The default sound's release is short: the sound dies soon after the last note-off.
+    const RenderTestFolder folder;
+    auto options = demoOptions (folder);
+    options.tailUntilSilent = true;
+
+    PlainSynthAudioProcessor processor;
+    const auto result = renderToFile (options, processor);
+    ASSERT_EQ (result.exitCode, renderExit::ok) << result.error;
+
+    const auto reader = openWav (options.outputFile);
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->lengthInSamples, result.lengthInSamples);
+    EXPECT_GT (result.lengthInSamples, std::llround ((demoSeconds + 0.5) * 8000.0));
+    EXPECT_LT (result.lengthInSamples, std::llround ((demoSeconds + 2.0) * 8000.0));
+
+    // The last half second is below -90 dBFS; the block before it still sounded.
+    juce::AudioBuffer<float> audio (2, static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    const auto quietStart = audio.getNumSamples() - 4000;
+    EXPECT_LT (juce::jmax (audio.getMagnitude (0, quietStart, 4000), audio.getMagnitude (1, quietStart, 4000)), 3.1622776e-5f);
+    EXPECT_GE (audio.getMagnitude (0, quietStart - options.blockSize, options.blockSize), 3.1622776e-5f);
 }
 
 TEST (RenderToFile, MidiFileInputLastsUntilItsLastEventInTempoMapTimePlusTheTail)
@@ -245,7 +271,7 @@ TEST (RenderToFile, UnreadableInputsFailWithoutWritingAnything)
           {
               o.demo = false;
               o.inputFile = o.outputFile = f.file ("both.mid");
-          }, "the output file is the input file" },
+          }, "is the input file" },
     };
 
     for (const auto& c : cases)
@@ -266,7 +292,7 @@ TEST (RenderToFile, UnreadableInputsFailWithoutWritingAnything)
     }
 }
 
-TEST (RenderToFile, GarbageOrEmptyStateDoesNotStopTheRender)
+TEST (RenderToFile, GarbageOrEmptyStateFailsAndWritesNothing)
 {
     juce::MemoryBlock garbage (4096);
     juce::Random random (42);
@@ -285,8 +311,9 @@ TEST (RenderToFile, GarbageOrEmptyStateDoesNotStopTheRender)
         PlainSynthAudioProcessor processor;
         const auto result = renderToFile (options, processor);
 
-        EXPECT_EQ (result.exitCode, renderExit::ok) << result.error;
-        EXPECT_NE (openWav (options.outputFile), nullptr);
+        EXPECT_EQ (result.exitCode, renderExit::failed);
+        EXPECT_TRUE (result.error.contains ("holds no usable state")) << result.error;
+        EXPECT_FALSE (options.outputFile.exists());
     }
 }
 

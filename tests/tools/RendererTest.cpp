@@ -30,7 +30,9 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
-        buffer.clear();
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), hum, buffer.getNumSamples());
+
         const auto position = getPlayHead()->getPosition();
         blockStarts.push_back (*position->getTimeInSamples());
         blockLengths.push_back (buffer.getNumSamples());
@@ -64,6 +66,7 @@ public:
     bool nonRealtimeWhenPrepared = false;
     bool playing = true;
     int releases = 0;
+    float hum = 0.0f;
     std::vector<juce::int64> blockStarts, eventSamples;
     std::vector<int> blockLengths;
 };
@@ -306,6 +309,41 @@ TEST (OfflineRender, LengthIsTheLastEventPlusTheTailAndAlwaysHoldsTheLastEvent)
         const auto score = scoreWithEventsAt (c.events);
         const OfflineRenderer renderer (score, { 1000.0, 64, c.tail });
         EXPECT_EQ (renderer.getLengthInSamples(), c.expectedLength) << c.events.size() << " events, tail " << c.tail;
+    }
+}
+
+TEST (OfflineRender, WaitingForSilenceEndsHalfASecondAfterTheLastSoundAndNeverBeforeTheLastEvent)
+{
+    // At 1000 Hz the recorder sounds one sample at each event; the render stops at the first
+    // block end half a second (500 samples) of silence after the last event's sample.
+    struct Case
+    {
+        std::vector<double> events;
+        float hum; // added to every sample: above -90 dBFS it never falls silent
+        juce::int64 expectedLength;
+    };
+
+    for (const auto& c : std::vector<Case> { { { 1.0 }, 0.0f, 1536 },        // quiet from 1001: 1500 rounds up to 1536
+                                             { { 0.0, 2.0 }, 0.0f, 2560 },   // silent long before the last event
+                                             { {}, 0.0f, 512 },              // nothing at all: half a second
+                                             { { 1.0 }, 1.0e-4f, 31000 },    // never silent: 30 s after the last event
+                                             { { 1.0 }, 1.0e-5f, 1536 } })   // -100 dBFS is silence
+    {
+        SCOPED_TRACE (juce::String (c.events.size()) + " events, hum " + juce::String (c.hum));
+        const auto score = scoreWithEventsAt (c.events);
+        RecordingProcessor processor;
+        processor.hum = c.hum;
+        RenderSettings settings { 1000.0, 64, 0.0, true };
+        OfflineRenderer renderer (score, settings);
+        EXPECT_EQ (renderer.getLengthInSamples(), std::llround (((c.events.empty() ? 0.0 : c.events.back()) + 30.0) * 1000.0));
+
+        juce::int64 written = 0, lastDone = 0, lastTotal = 0;
+        EXPECT_TRUE (renderer.render (processor, [&] (const juce::AudioBuffer<float>&, int n) { written += n; return true; },
+                                      [&] (juce::int64 done, juce::int64 total) { lastDone = done, lastTotal = total; }));
+        EXPECT_EQ (written, c.expectedLength);
+        EXPECT_EQ (renderer.getSamplesRendered(), c.expectedLength);
+        EXPECT_EQ (lastDone, c.expectedLength);
+        EXPECT_EQ (lastTotal, c.expectedLength); // the progress ends at 100 %
     }
 }
 

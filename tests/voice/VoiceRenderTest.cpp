@@ -46,7 +46,7 @@ TEST (VoiceRender, ModeOneWithoutWidthOrMixIsASineAtTheNotePitch)
         harness.set (Param::oversmpld, oversampled);
 
         const auto audio = harness.render (heldNote (57), 48000);
-        const auto start = 24000, length = 19200; // after the attack and the first voice's release
+        const auto start = 24000, length = 19200; // after the attack
 
         // zero crossings over 0.4 s: well inside a cent
         const auto steady = measure::samples (audio, 0, start, length);
@@ -80,9 +80,8 @@ TEST (VoiceRender, WidthModMixAndTrackingModesShapeTheWave)
 
 TEST (VoiceRender, FrequencyAboveAQuarterOfTheRunningRateIsCapped)
 {
-    // 22.05 kHz without oversampling runs at 22050: notes above 5512.5 Hz step the carrier as
-    // 5512.5 Hz would, which the coupled-form generator plays at 2 asin (pi / 4) / (2 pi) * 22050 Hz.
-    // (Searched below the aliased second harmonic near 9.4 kHz, which the output stage lifts.)
+    // 22.05 kHz without oversampling runs at 22050: notes above 5512.5 Hz play 5512.5 Hz.
+    // (Searched below the aliased second harmonic, which the output stage lifts.)
     double measured[2] {};
     const int notes[2] { 120, 124 }; // not 127: the keyboard tilt silences it
 
@@ -95,7 +94,7 @@ TEST (VoiceRender, FrequencyAboveAQuarterOfTheRunningRateIsCapped)
         measured[n] = measure::dominantFrequency (measure::samples (audio, 0, 11025, 8820), 22050.0, 5000.0, 8500.0);
     }
 
-    EXPECT_NEAR (measured[0], measure::coupledFormFrequency (22050.0 / 4.0, 22050.0), 0.5);
+    EXPECT_NEAR (measured[0], 22050.0 / 4.0, 0.5);
     EXPECT_NEAR (measured[1], measured[0], 0.2);
 }
 

@@ -66,11 +66,6 @@ std::string caseName (const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
-
-double runRate (const Settings& s)
-{
-    return static_cast<double> (s.rate) * (s.oversampled ? 4.0 : 1.0);
-}
 } // namespace
 
 //==============================================================================
@@ -98,8 +93,7 @@ TEST_P (PlainSine, IsASineAtTheNotePitch)
     const auto out = render (s, c.noteHz, static_cast<int> (c.rate), 2000);
     const auto rate = static_cast<double> (c.rate);
 
-    // The carrier is a coupled-form sine, which runs a hair sharp of its nominal frequency.
-    const auto expectedHz = measure::coupledFormFrequency (c.noteHz, runRate (s));
+    const auto expectedHz = static_cast<double> (c.noteHz);
     EXPECT_NEAR (measure::risingCrossingFrequency (out, rate), expectedHz, expectedHz * 1.0e-4);
 
     const auto fundamental = measure::toneAmplitude (out, rate, expectedHz);
@@ -114,6 +108,35 @@ TEST_P (PlainSine, IsASineAtTheNotePitch)
     }
 
     EXPECT_LT (std::sqrt (harmonicPower) / fundamental, 1.0e-3) << "harmonic distortion above -60 dB";
+}
+
+TEST (WaveModOscillator, EveryKeyIsInTuneAtEveryRate)
+{
+    // The coupled-form generator steps by 2·sin (π·f / rate), which turns exactly 2π·f / rate a
+    // step; stepped by 2π·f / rate instead, the top key ran 20 cents and more sharp.
+    for (const auto rate : { 44100.0f, 48000.0f, 96000.0f })
+    {
+        for (const auto oversampled : { false, true })
+        {
+            Settings s;
+            s.rate = rate;
+            s.oversampled = oversampled;
+            auto worstCents = 0.0;
+            int worstNote = 0;
+
+            for (int note = 21; note <= 108; ++note)
+            {
+                const auto hz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+                const auto out = render (s, static_cast<float> (hz), static_cast<int> (rate / 5), 2000);
+                const auto cents = 1200.0 * std::log2 (measure::risingCrossingFrequency (out, rate) / hz);
+
+                if (std::abs (cents) > std::abs (worstCents))
+                    worstCents = cents, worstNote = note;
+            }
+
+            EXPECT_LT (std::abs (worstCents), 0.5) << "note " << worstNote << " at " << rate << " Hz, oversampled " << oversampled;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (WaveModOscillator, PlainSine, ::testing::Values (
@@ -314,8 +337,7 @@ TEST (WaveModOscillator, MixIsAnEqualPowerCrossfade)
         const auto angle = static_cast<double> (mix) * M_PI / 2.0;
 
         EXPECT_NEAR (measure::mean (out), std::sin (angle), 0.01);
-        EXPECT_NEAR (measure::toneAmplitude (out, 48000.0, measure::coupledFormFrequency (50.0, 48000.0)),
-                     std::cos (angle), 0.01);
+        EXPECT_NEAR (measure::toneAmplitude (out, 48000.0, 50.0), std::cos (angle), 0.01);
     }
 }
 
@@ -351,7 +373,7 @@ TEST (WaveModOscillator, NoiseSwitchTiesTheFixedModeModulatorToTheNote)
     s.pitch = 0.0f;   // 10 Hz
     s.mix = 1.0f;
     s.noiseOn = true;
-    const auto modulatorHz = measure::coupledFormFrequency (1000.0, 48000.0);
+    const auto modulatorHz = 1000.0;
     const auto withSwitch = render (s, 100.0f, 48000, 2000);
     EXPECT_NEAR (measure::toneAmplitude (withSwitch, 48000.0, modulatorHz), std::sin (0.2 * M_PI), 0.01);
     EXPECT_NEAR (measure::risingCrossingFrequency (withSwitch, 48000.0), 10.0, 0.01);
@@ -367,14 +389,13 @@ TEST (WaveModOscillator, FrequenciesAboveAQuarterOfTheRateAreHeldThere)
     EXPECT_EQ (capped, render (s, 20000.0f, 24000, 100));
     EXPECT_NE (render (s, 11000.0f, 24000, 100), render (s, 11500.0f, 24000, 100));
 
-    // Stepped at a quarter of the rate, π/2 rad, a coupled-form sine turns 2·asin (π/4) rad per
-    // step, about 13.8 kHz at 48 kHz. (It also peaks at 1.6, so the modulator's troughs close
-    // the gate and the output is no longer a clean sine, but its fundamental is there.)
-    const auto expectedHz = measure::coupledFormFrequency (12000.0, 48000.0);
-    const auto atExpected = measure::toneAmplitude (capped, 48000.0, expectedHz);
+    // Held at 12 kHz at 48 kHz. (The coupled-form sine there peaks at sqrt 2, so the
+    // modulator's troughs close the gate and the output is no longer a clean sine, but its
+    // fundamental is there.)
+    const auto atExpected = measure::toneAmplitude (capped, 48000.0, 12000.0);
     EXPECT_GT (atExpected, 0.3);
 
-    for (auto otherHz : { 12000.0, 13000.0, 14600.0 })
+    for (auto otherHz : { 11000.0, 13000.0, 13800.0 })
         EXPECT_LT (measure::toneAmplitude (capped, 48000.0, otherHz), 0.1 * atExpected) << otherHz;
 
     // The filter downstream still hears the frequency asked for.

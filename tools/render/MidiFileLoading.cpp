@@ -1,5 +1,25 @@
 #include "MidiFileLoading.h"
 
+#include "MidiFileStructure.h"
+
+#include "common/GuardedFile.h"
+
+namespace
+{
+/** A tempo of 0 microseconds a quarter note would put every later event at the same time. */
+juce::String findZeroTempo (const juce::MidiFile& file)
+{
+    juce::MidiMessageSequence tempoEvents;
+    file.findAllTempoEvents (tempoEvents);
+
+    for (const auto* holder : tempoEvents)
+        if (holder->message.getTempoSecondsPerQuarterNote() <= 0.0)
+            return "has a tempo of 0 at tick " + juce::String (static_cast<juce::int64> (holder->message.getTimeStamp()));
+
+    return {};
+}
+} // namespace
+
 bool loadMidiFile (const juce::File& file, juce::MidiFile& result, juce::String& error)
 {
     if (file.isDirectory())
@@ -8,25 +28,36 @@ bool loadMidiFile (const juce::File& file, juce::MidiFile& result, juce::String&
         return false;
     }
 
-    if (! file.existsAsFile())
+    if (! file.exists())
     {
         error = "cannot find input file " + file.getFullPathName();
         return false;
     }
 
-    juce::FileInputStream stream (file);
+    juce::MemoryBlock data;
 
-    if (stream.failedToOpen())
+    if (! guardedFile::readSmallRegularFile (file, maximumMidiFileBytes, data, error))
     {
-        error = "cannot read " + file.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
+        error = "cannot read input: " + error;
         return false;
     }
 
-    // A zero time format would divide by zero when ticks become seconds.
-    if (! result.readFrom (stream, true) || result.getTimeFormat() == 0)
+    auto fault = findMidiFileFault (static_cast<const juce::uint8*> (data.getData()), data.getSize());
+
+    if (fault.isEmpty())
+    {
+        juce::MemoryInputStream stream (data, false);
+
+        if (! result.readFrom (stream, true))
+            fault = "is not a standard MIDI file";
+        else
+            fault = findZeroTempo (result);
+    }
+
+    if (fault.isNotEmpty())
     {
         result.clear();
-        error = file.getFullPathName() + " is not a standard MIDI file";
+        error = file.getFullPathName() + " " + fault;
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "OfflineRenderer.h"
 
+#include "SilenceWatch.h"
+
 #include <cmath>
 
 /** The transport the processor sees: playing from the start, at the block being rendered. */
@@ -25,8 +27,9 @@ private:
 OfflineRenderer::OfflineRenderer (const RenderScore& scoreToPlay, const RenderSettings& renderSettings)
     : score (scoreToPlay), settings (renderSettings)
 {
-    const auto lastEventSample = score.events.getNumEvents() > 0 ? sampleAt (score.lastEventSeconds) : juce::int64 { -1 };
-    const auto withTail = static_cast<juce::int64> (std::llround ((score.lastEventSeconds + settings.tailSeconds) * settings.sampleRate));
+    lastEventSample = score.events.getNumEvents() > 0 ? sampleAt (score.lastEventSeconds) : juce::int64 { -1 };
+    const auto tail = settings.tailUntilSilent ? RenderSettings::longestTailSeconds : settings.tailSeconds;
+    const auto withTail = static_cast<juce::int64> (std::llround ((score.lastEventSeconds + tail) * settings.sampleRate));
     lengthInSamples = juce::jmax (lastEventSample + 1, withTail);
 }
 
@@ -48,6 +51,8 @@ bool OfflineRenderer::render (juce::AudioProcessor& processor, const BlockSink& 
     juce::MidiBuffer midi;
     int nextEvent = 0;
     bool completed = true;
+    SilenceWatch silence (RenderSettings::silenceLevel, std::llround (RenderSettings::silenceSeconds * settings.sampleRate));
+    samplesRendered = 0;
 
     for (juce::int64 start = 0; start < lengthInSamples; start += settings.blockSize)
     {
@@ -76,8 +81,15 @@ bool OfflineRenderer::render (juce::AudioProcessor& processor, const BlockSink& 
             break;
         }
 
+        samplesRendered = start + length;
+        silence.add (block, length);
+        const auto soundEnded = settings.tailUntilSilent && samplesRendered > lastEventSample && silence.isSilent();
+
         if (progress)
-            progress (start + length, lengthInSamples);
+            progress (samplesRendered, soundEnded ? samplesRendered : lengthInSamples);
+
+        if (soundEnded)
+            break;
     }
 
     processor.releaseResources();

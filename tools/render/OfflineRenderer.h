@@ -6,12 +6,19 @@
 
 #include <functional>
 
-/** How a render runs: the processor is prepared with this rate and block size. */
+/** How a render runs: the processor is prepared with this rate and block size. After the last
+    event it renders tailSeconds, or with tailUntilSilent until the sound has ended. */
 struct RenderSettings
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
     double tailSeconds = 2.0;
+    bool tailUntilSilent = false;
+
+    /** The sound has ended when it stays below -90 dBFS for 0.5 s; it may ring for 30 s at most. */
+    static constexpr float silenceLevel = 3.1622776e-5f;
+    static constexpr double silenceSeconds = 0.5;
+    static constexpr double longestTailSeconds = 30.0;
 };
 
 /** Plays a score through an AudioProcessor block by block, as a host rendering offline would:
@@ -29,8 +36,12 @@ public:
 
     OfflineRenderer (const RenderScore& score, const RenderSettings& settings);
 
-    /** The score up to its last event, which is always inside the render, then the tail. */
+    /** The score up to its last event, which is always inside the render, then the tail: the
+        most a render can last (one that waits for silence mostly ends earlier). */
     juce::int64 getLengthInSamples() const { return lengthInSamples; }
+
+    /** How many samples the last render gave the sink. */
+    juce::int64 getSamplesRendered() const { return samplesRendered; }
 
     /** Prepares the processor, renders the whole length into the sink and releases the
         processor's resources. Returns false when the sink stopped it. */
@@ -45,4 +56,6 @@ private:
     const RenderScore& score;
     RenderSettings settings;
     juce::int64 lengthInSamples;
+    juce::int64 lastEventSample;
+    juce::int64 samplesRendered = 0;
 };

@@ -1,5 +1,9 @@
 #include "PendingWavFile.h"
 
+#include "InterruptCleanup.h"
+
+#include "common/GuardedFile.h"
+
 PendingWavFile::PendingWavFile (const juce::File& targetFile, double rate, int channels, int bits)
     : target (targetFile),
       temporary (targetFile, juce::TemporaryFile::useHiddenFile),
@@ -13,6 +17,7 @@ PendingWavFile::~PendingWavFile()
 {
     // The writer holds the file open; close it before the temporary file is deleted.
     writer.reset();
+    interruptCleanup::forget();
 }
 
 bool PendingWavFile::open (juce::String& error)
@@ -25,6 +30,7 @@ bool PendingWavFile::open (juce::String& error)
         return false;
     }
 
+    interruptCleanup::removeOnInterrupt (temporary.getFile());
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
     if (stream->failedToOpen())
@@ -71,9 +77,10 @@ bool PendingWavFile::commit (bool overwrite, juce::String& error)
         return false;
     }
 
-    if (target.isDirectory())
+    // Checked again: the path may have become something else during the render.
+    if (! guardedFile::isReplaceableTarget (target, error))
     {
-        error = target.getFullPathName() + " is a folder";
+        error = "refusing to write: " + error;
         return false;
     }
 
@@ -83,7 +90,10 @@ bool PendingWavFile::commit (bool overwrite, juce::String& error)
         return false;
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    const auto moved = temporary.overwriteTargetFileWithTemporary();
+    interruptCleanup::forget();
+
+    if (! moved)
     {
         error = "cannot move the finished file to " + target.getFullPathName();
         return false;

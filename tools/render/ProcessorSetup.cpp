@@ -1,31 +1,15 @@
 #include "ProcessorSetup.h"
 
+#include "common/GuardedFile.h"
 #include "engine/PlainSynthAudioProcessor.h"
+#include "common/StateBlock.h"
 #include "presets/PresetFile.h"
 
 #include <cmath>
-#include <limits>
 #include <sstream>
 
 namespace
 {
-bool checkReadableFile (const juce::File& file, const juce::String& what, juce::String& error)
-{
-    if (file.isDirectory())
-    {
-        error = what + " " + file.getFullPathName() + " is a folder";
-        return false;
-    }
-
-    if (! file.existsAsFile())
-    {
-        error = "cannot find " + what + " " + file.getFullPathName();
-        return false;
-    }
-
-    return true;
-}
-
 /** Shortest readable form: "6.5", "-25", "0.001", "1e+09". */
 juce::String formatNumber (double value)
 {
@@ -46,11 +30,12 @@ bool loadPreset (PlainSynthAudioProcessor& processor, const juce::String& argume
 
     if (file.existsAsFile())
     {
-        const auto xml = kestrune::presetFile::readPresetXml (file);
+        juce::String reason;
+        const auto xml = kestrune::presetFile::readPresetXml (file, &reason);
 
         if (xml == nullptr)
         {
-            error = "preset " + file.getFullPathName() + " is not an XML file";
+            error = "preset " + reason;
             return false;
         }
 
@@ -98,28 +83,44 @@ juce::StringArray listPresets (PlainSynthAudioProcessor& processor)
 {
     juce::StringArray lines;
 
+    // Tabs separate the fields and each preset is one line, whatever its texts hold.
+    const auto escape = [] (const juce::String& text)
+    {
+        return text.replace ("\\", "\\\\").replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r");
+    };
+
     for (const auto* preset : processor.presetManager.getVisiblePresets())
-        lines.add (preset->name + "\t" + preset->type + "\t" + preset->author);
+        lines.add (escape (preset->name) + "\t" + escape (preset->type) + "\t" + escape (preset->author));
 
     return lines;
 }
 
 bool loadStateFile (juce::AudioProcessor& processor, const juce::File& file, juce::String& error)
 {
-    if (! checkReadableFile (file, "state file", error))
-        return false;
-
-    juce::MemoryBlock state;
-
-    if (! file.loadFileAsData (state))
+    if (file.isDirectory())
     {
-        error = "cannot read state file " + file.getFullPathName();
+        error = "state file " + file.getFullPathName() + " is a folder";
         return false;
     }
 
-    if (state.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+    if (! file.exists())
     {
-        error = "state file " + file.getFullPathName() + " is too large";
+        error = "cannot find state file " + file.getFullPathName();
+        return false;
+    }
+
+    juce::MemoryBlock state;
+
+    if (! guardedFile::readSmallRegularFile (file, maximumStateFileBytes, state, error))
+    {
+        error = "cannot read state file: " + error;
+        return false;
+    }
+
+    // A host would silently keep its sound; asked for this state, the render must not.
+    if (stateBlock::read (state.getData(), static_cast<int> (state.getSize())) == nullptr)
+    {
+        error = "state file " + file.getFullPathName() + " holds no usable state";
         return false;
     }
 

@@ -6,6 +6,9 @@
 
 class PlainSynthAudioProcessor;
 
+/** A state block is a few kilobytes of XML. */
+inline constexpr size_t maximumStateFileBytes = 16 * 1024 * 1024;
+
 /** Loads a preset through the processor's preset manager, as the browser would: argument is a
     preset file (its path resolved to file) or the name of a preset in the library, letter case
     ignored. A file from outside the library is loaded like a restored state, so the library
@@ -13,12 +16,13 @@ class PlainSynthAudioProcessor;
     not XML or holds no PARAM entries. */
 bool loadPreset (PlainSynthAudioProcessor& processor, const juce::String& argument, const juce::File& file, juce::String& error);
 
-/** One line per library preset: name, type and author, tab-separated, in library order. */
+/** One line per library preset: name, type and author, tab-separated, in library order. A
+    backslash, tab, line feed or carriage return inside a text is written as \\, \t, \n or \r. */
 juce::StringArray listPresets (PlainSynthAudioProcessor& processor);
 
 /** Hands the bytes of a file to setStateInformation, as a host restoring a session would.
-    Returns false only when the file cannot be read; what the processor makes of the bytes
-    is up to it. */
+    Returns false with a one-line error when the file is not a regular file of at most
+    maximumStateFileBytes, or holds no state the processor could use. */
 bool loadStateFile (juce::AudioProcessor& processor, const juce::File& file, juce::String& error);
 
 /** Sets every parameter named by a setting to its plain value, in order. Checks all of them

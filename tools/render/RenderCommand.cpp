@@ -6,6 +6,10 @@
 #include "ProcessorSetup.h"
 #include "TerminalProgressBar.h"
 
+#include "common/GuardedFile.h"
+
+#include <cmath>
+
 #include <optional>
 
 namespace
@@ -20,7 +24,8 @@ RenderResult failure (int exitCode, const juce::String& error)
     return result;
 }
 
-/** Refuses early what would only fail after a long render. */
+/** Refuses early what would only fail after a long render, and what must never be written:
+    anything but a regular file or a new path, and any file the render reads. */
 bool checkOutputPath (const RenderOptions& options, juce::String& error)
 {
     const auto& output = options.outputFile;
@@ -31,19 +36,48 @@ bool checkOutputPath (const RenderOptions& options, juce::String& error)
         return false;
     }
 
+    if (! guardedFile::isReplaceableTarget (output, error))
+    {
+        error = "refusing to write: " + error;
+        return false;
+    }
+
     if (output.exists() && ! options.overwrite)
     {
         error = output.getFullPathName() + " already exists (use --force to overwrite it)";
         return false;
     }
 
-    if (! options.demo && output == options.inputFile)
+    for (const auto& input : { options.demo ? juce::File() : options.inputFile, options.stateFile, options.presetFile })
     {
-        error = "the output file is the input file";
-        return false;
+        if (input != juce::File() && (output == input || guardedFile::isSameFile (output, input)))
+        {
+            error = "the output file " + output.getFullPathName() + " is the input file " + input.getFullPathName();
+            return false;
+        }
     }
 
     return true;
+}
+
+/** Checked in seconds, before any sample count is formed from it, so no length overflows. */
+bool checkRenderLength (const RenderOptions& options, const RenderScore& score, juce::String& error)
+{
+    // Without a fixed tail the render may go on as long as the sound does, up to its limit.
+    const auto tail = options.tailUntilSilent ? RenderSettings::longestTailSeconds : options.tailSeconds;
+    const auto seconds = score.lastEventSeconds + tail;
+
+    if (std::isfinite (seconds) && seconds <= options.maxLengthSeconds)
+        return true;
+
+    const auto wholeSeconds = [] (double value)
+    {
+        return value < 1.0e12 ? juce::String (static_cast<juce::int64> (std::ceil (value))) : juce::String ("more than 10^12");
+    };
+
+    error = "the render would last " + (std::isfinite (seconds) ? wholeSeconds (seconds) : juce::String ("for ever")) + " s, longer than the limit of "
+            + wholeSeconds (options.maxLengthSeconds) + " s (raise it with --max-length)";
+    return false;
 }
 
 bool loadScore (const RenderOptions& options, RenderScore& score, juce::String& error)
@@ -77,6 +111,10 @@ void printSummary (std::ostream& out, const RenderOptions& options, const Render
         out << names[channel] << "  peak " << LevelMeter::formatDecibels (result.levels.getPeak (channel)) << " dBFS"
             << "  RMS " << LevelMeter::formatDecibels (result.levels.getRms (channel)) << " dBFS\n";
 
+    if (result.loudness != nullptr)
+        out << "integrated loudness " << LoudnessMeter::formatLoudness (result.loudness->getIntegratedLoudness()) << " LUFS"
+            << "  true peak " << LevelMeter::formatDecibels (result.loudness->getTruePeak()) << " dBTP\n";
+
     if (result.levels.getNumNonFiniteSamples() > 0)
         out << "warning: " << result.levels.getNumNonFiniteSamples() << " samples were NaN or infinite\n";
 
@@ -98,6 +136,9 @@ RenderResult renderToFile (const RenderOptions& options,
     if (! loadScore (options, score, error))
         return failure (renderExit::failed, error);
 
+    if (! checkRenderLength (options, score, error))
+        return failure (renderExit::failed, error);
+
     if (options.presetName.isNotEmpty() && ! loadPreset (processor, options.presetName, options.presetFile, error))
         return failure (renderExit::failed, error);
 
@@ -117,17 +158,20 @@ RenderResult renderToFile (const RenderOptions& options,
 
     RenderResult result;
     result.notes = notes;
-    OfflineRenderer renderer (score, { options.sampleRate, options.blockSize, options.tailSeconds });
-    result.lengthInSamples = renderer.getLengthInSamples();
+    result.loudness = std::make_shared<LoudnessMeter> (numChannels, options.sampleRate);
+    OfflineRenderer renderer (score, { options.sampleRate, options.blockSize, options.tailSeconds, options.tailUntilSilent });
 
     const auto writeBlock = [&] (const juce::AudioBuffer<float>& block, int numSamples)
     {
         result.levels.add (block, numSamples);
+        result.loudness->add (block, numSamples);
         return output.write (block, numSamples);
     };
 
     if (! renderer.render (processor, writeBlock, progress))
         return failure (renderExit::failed, "cannot write " + options.outputFile.getFullPathName() + " (disk full?)");
+
+    result.lengthInSamples = renderer.getSamplesRendered();
 
     if (! output.commit (options.overwrite, error))
         return failure (renderExit::failed, error);
@@ -176,9 +220,9 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
                 return;
 
             if (! progressBar.has_value())
-                progressBar.emplace (err, totalSeconds);
+                progressBar.emplace (err, options.tailUntilSilent);
 
-            progressBar->update (static_cast<double> (samplesDone) / static_cast<double> (totalSamples));
+            progressBar->update (static_cast<double> (samplesDone) / options.sampleRate, totalSeconds);
         };
     }
 

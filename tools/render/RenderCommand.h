@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelMeter.h"
+#include "LoudnessMeter.h"
 #include "OfflineRenderer.h"
 #include "RenderOptions.h"
 
@@ -16,6 +17,7 @@ struct RenderResult
     juce::StringArray notes;            // settings that snapped to a parameter's step
     juce::int64 lengthInSamples = 0;
     LevelMeter levels { 2 };
+    std::shared_ptr<LoudnessMeter> loudness; // made for the render's rate
 };
 
 /** Renders as the options say with the given processor: checks the output path, reads the

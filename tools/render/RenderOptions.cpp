@@ -122,7 +122,7 @@ bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOpti
     juce::String value;
 
     if (option == "--preset" || option == "--state" || option == "--set"
-        || option == "--rate" || option == "--block" || option == "--tail")
+        || option == "--rate" || option == "--block" || option == "--tail" || option == "--max-length")
     {
         if (! reader.takeValue (option, value, error))
             return false;
@@ -185,6 +185,18 @@ bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOpti
         return true;
     }
 
+    if (option == "--max-length")
+    {
+        if (! parseStrictNumber (value, options.maxLengthSeconds) || options.maxLengthSeconds <= 0.0
+            || options.maxLengthSeconds > RenderOptions::maxMaxLengthSeconds)
+        {
+            error = "--max-length must be a number of seconds above 0, at most 604800, got \"" + value + "\"";
+            return false;
+        }
+
+        return true;
+    }
+
     // --tail
     if (! parseStrictNumber (value, options.tailSeconds) || options.tailSeconds < 0.0 || options.tailSeconds > RenderOptions::maxTailSeconds)
     {
@@ -192,6 +204,7 @@ bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOpti
         return false;
     }
 
+    options.tailUntilSilent = false;
     return true;
 }
 
@@ -351,7 +364,8 @@ juce::String renderUsage()
            "       tarnowick-render --list-presets\n"
            "\n"
            "Plays a standard MIDI file (all tracks, tempo map honoured) through the Tarnowick\n"
-           "instrument and writes a stereo WAV file, then prints peak and RMS levels.\n"
+           "instrument and writes a stereo WAV file, then prints its peak, RMS and true-peak\n"
+           "levels and its integrated loudness (EBU R128).\n"
            "\n"
            "Options:\n"
            "  --preset PRESET     load a preset: a preset file, or the name of a preset in the\n"
@@ -362,7 +376,12 @@ juce::String renderUsage()
            "                      repeatable (ids as in the parameter table, e.g. volume2=-4)\n"
            "  --rate HZ           sample rate, 8000..384000 (default 48000)\n"
            "  --block SAMPLES     processing block size, 1..8192 (default 512)\n"
-           "  --tail SECONDS      time rendered after the last MIDI event, 0..600 (default 2)\n"
+           "  --tail SECONDS      time rendered after the last MIDI event, 0..600; without it\n"
+           "                      the render goes on until the sound has stayed below -90 dBFS\n"
+           "                      for 0.5 s, at most 30 s after the last event\n"
+           "  --max-length SECONDS\n"
+           "                      refuse renders longer than this, before writing anything\n"
+           "                      (default 3600, one hour; at most 604800)\n"
            "  --float             write 32-bit float samples (default 24-bit integer)\n"
            "  --force             overwrite OUTPUT.wav if it exists\n"
            "  --quiet             print nothing but errors (no progress bar, no summary)\n"
@@ -374,6 +393,10 @@ juce::String renderUsage()
            "than 2 s of audio. The summary goes to stdout. OUTPUT.wav appears only when it is\n"
            "complete.\n"
            "\n"
-           "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments\n"
+           "OUTPUT.wav must be a new path or a regular file; devices, pipes and the input\n"
+           "files are refused, --force or not.\n"
+           "\n"
+           "Exit status: 0 done, 1 a file could not be read or written (or is damaged, or\n"
+           "holds no usable state, or the render is too long), 2 bad arguments\n"
            "(unknown option, bad number, unknown parameter id, value out of range).\n";
 }

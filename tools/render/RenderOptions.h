@@ -31,6 +31,8 @@ struct RenderOptions
     double sampleRate = 48000.0;
     int blockSize = 512;
     double tailSeconds = 2.0;
+    bool tailUntilSilent = true; // until --tail gives a fixed time
+    double maxLengthSeconds = 3600.0; // --max-length: longer renders are refused before writing
     bool floatOutput = false;
     bool overwrite = false;
     bool quiet = false;
@@ -43,6 +45,7 @@ struct RenderOptions
     static constexpr double maxSampleRate = 384000.0;
     static constexpr int maxBlockSize = 8192;
     static constexpr double maxTailSeconds = 600.0;
+    static constexpr double maxMaxLengthSeconds = 7.0 * 24.0 * 3600.0;
 };
 
 /** Parses the arguments that follow the program name. Relative paths are taken from the

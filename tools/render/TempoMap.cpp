@@ -1,5 +1,6 @@
 #include "TempoMap.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -64,19 +65,20 @@ TempoMap TempoMap::fromMidiFile (const juce::MidiFile& fileInTicks)
     return map;
 }
 
+// The segments are in time order: a binary search keeps a long tempo map cheap per block.
 const TempoMap::TempoSegment& TempoMap::tempoSegmentAt (double seconds) const
 {
-    const auto* found = &tempos.front();
+    const auto after = std::upper_bound (tempos.begin() + 1, tempos.end(), seconds,
+                                         [] (double time, const TempoSegment& segment) { return time < segment.startSeconds; });
+    return *(after - 1);
+}
 
-    for (const auto& segment : tempos)
-    {
-        if (segment.startSeconds > seconds)
-            break;
-
-        found = &segment;
-    }
-
-    return *found;
+double TempoMap::secondsAtPpq (double ppq) const
+{
+    const auto after = std::upper_bound (tempos.begin() + 1, tempos.end(), ppq,
+                                         [] (double position, const TempoSegment& segment) { return position < segment.startPpq; });
+    const auto& segment = *(after - 1);
+    return segment.startSeconds + (ppq - segment.startPpq) * 60.0 / segment.bpm;
 }
 
 double TempoMap::bpmAt (double seconds) const
@@ -94,15 +96,9 @@ juce::AudioPlayHead::PositionInfo TempoMap::positionAt (double seconds) const
 {
     const auto ppq = ppqAt (seconds);
 
-    const auto* meter = &meters.front();
-
-    for (const auto& segment : meters)
-    {
-        if (segment.startPpq > ppq)
-            break;
-
-        meter = &segment;
-    }
+    const auto* meter = &*(std::upper_bound (meters.begin() + 1, meters.end(), ppq,
+                                             [] (double position, const MeterSegment& segment) { return position < segment.startPpq; })
+                           - 1);
 
     // Meter changes are taken to fall on bar lines, as they do in practice.
     const auto barLengthPpq = meter->numerator * 4.0 / meter->denominator;

@@ -20,6 +20,9 @@ public:
     juce::AudioPlayHead::PositionInfo positionAt (double seconds) const;
 
     double bpmAt (double seconds) const;
+
+    /** The time in seconds of a position in quarter notes; with the default map, 120 bpm. */
+    double secondsAtPpq (double ppq) const;
     double ppqAt (double seconds) const;
 
 private:

@@ -8,10 +8,12 @@
 class TerminalProgressBar
 {
 public:
-    TerminalProgressBar (std::ostream& stream, double totalSeconds);
+    /** untilSilent: the total is only the most the render can last, and the bar says so. */
+    explicit TerminalProgressBar (std::ostream& stream, bool untilSilent = false);
 
-    /** Redraws when the shown percentage changes; fraction is 0..1. */
-    void update (double fraction);
+    /** Redraws when the shown percentage or the total changes. A render that waits for
+        silence ends by giving a total equal to the seconds done. */
+    void update (double secondsDone, double totalSeconds);
 
     /** Draws 100 % and ends the line. */
     void finish();
@@ -22,7 +24,8 @@ private:
     void draw (double fraction);
 
     std::ostream& out;
-    double totalSeconds;
+    bool untilSilent;
+    double totalSeconds = 0.0;
     int shownPercent = -1;
     bool finished = false;
 };

@@ -2,7 +2,7 @@
 
 #include "Check.h"
 #include "MessagePump.h"
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 namespace validate
 {

@@ -1,6 +1,8 @@
 #include "Suite.h"
 #include "Playing.h"
 
+#include <algorithm>
+
 namespace validate
 {
 std::vector<Check> allChecks()
@@ -21,17 +23,15 @@ std::vector<Check> allChecks()
     };
 }
 
-SuiteTally runSuite (const std::vector<Check>& checks, const CheckContext& context, const juce::String& onlyCheck, std::ostream& out)
+SuiteTally runSuite (const std::vector<Check>& checks, const CheckContext& context, const juce::StringArray& onlyChecks, std::ostream& out)
 {
     SuiteTally tally;
-    bool ranAny = false;
 
     for (const auto& check : checks)
     {
-        if (onlyCheck.isNotEmpty() && onlyCheck != check.name)
+        if (! onlyChecks.isEmpty() && ! onlyChecks.contains (check.name))
             continue;
 
-        ranAny = true;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         CheckResult result;
 
@@ -61,10 +61,13 @@ SuiteTally runSuite (const std::vector<Check>& checks, const CheckContext& conte
         out << label << ' ' << check.name << " (" << juce::String (seconds, 1) << " s): " << result.detail << std::endl;
     }
 
-    if (! ranAny)
+    for (const auto& name : onlyChecks)
     {
-        out << "FAIL " << onlyCheck << ": no such check" << std::endl;
-        ++tally.failed;
+        if (std::none_of (checks.begin(), checks.end(), [&] (const Check& check) { return name == check.name; }))
+        {
+            out << "FAIL " << name << ": no such check" << std::endl;
+            ++tally.failed;
+        }
     }
 
     out << tally.passed << " passed, " << tally.failed << " failed";
@@ -91,7 +94,10 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
             if (i + 1 >= arguments.size())
                 return argument + " needs a value";
 
-            (argument == "--check" ? options.onlyCheck : options.otherPath) = arguments[++i];
+            if (argument == "--check")
+                options.onlyChecks.addIfNotAlreadyThere (arguments[++i]);
+            else
+                options.otherPath = arguments[++i];
         }
         else if (argument.startsWith ("--"))
         {
@@ -110,13 +116,14 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
     if (options.pluginPath.isEmpty())
         return "no plug-in given";
 
-    if (options.onlyCheck.isNotEmpty())
-    {
-        const auto checks = allChecks();
+    const auto checks = allChecks();
 
-        if (std::none_of (checks.begin(), checks.end(), [&] (const Check& check) { return options.onlyCheck == check.name; }))
-            return "no check named " + options.onlyCheck;
-    }
+    for (const auto& name : options.onlyChecks)
+        if (std::none_of (checks.begin(), checks.end(), [&] (const Check& check) { return name == check.name; }))
+            return "no check named " + name;
+
+    if (options.onlyChecks.contains ("state-across-formats") && options.otherPath.isEmpty())
+        return "--check state-across-formats needs --other PATH";
 
     return {};
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr auto usage = "usage: tarnowick-validate PLUGIN.vst3|PLUGIN.lv2 [--other PATH] [--check NAME] [--quick]\n"
+constexpr auto usage = "usage: tarnowick-validate PLUGIN.vst3|PLUGIN.lv2 [--other PATH] [--check NAME]... [--quick]\n"
                        "checks: load processing variable-blocks automation denormals silence state\n"
                        "        state-across-formats parameters buses lifecycle editor\n"
                        "--quick shortens the loops: 10 loads, shorter renders, 4 voice counts, 6 s of tail,\n"
@@ -69,7 +69,7 @@ int main (int argc, char* argv[])
         context.quick = options.quick;
         context.displayAvailable = atoms.displayAvailable();
 
-        failed = validate::runSuite (validate::allChecks(), context, options.onlyCheck, std::cout).failed;
+        failed = validate::runSuite (validate::allChecks(), context, options.onlyChecks, std::cout).failed;
     }
 
     if (home != juce::File())

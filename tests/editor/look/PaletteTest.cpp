@@ -1,5 +1,5 @@
 #include "editor/look/LookAndFeelSet.h"
-#include "engine/ParameterTable.h"
+#include "common/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
+#include "common/StateBlock.h"
+#include "common/XmlFile.h"
 #include "engine/PlainSynthAudioProcessor.h"
-#include "engine/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,27 @@ TEST (StateBlock, AnyRootNameIsAccepted)
     EXPECT_EQ (processor.value (Param::attack1), 1.5f);
 }
 
+TEST (StateBlock, AWellFormedDocumentNestedDeeperThanAnyStateIsRefused)
+{
+    // Closed and valid, so only the nesting guard can refuse it; one level less is read.
+    const auto nested = [] (int levels)
+    {
+        const juce::String open ("<a>"), close ("</a>");
+        return "<Tarnowick>" + juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels)
+             + R"(<PARAM id="attack1" value="1.5"/></Tarnowick>)";
+    };
+
+    PlainSynthAudioProcessor processor;
+    const auto before = processor.value (Param::attack1);
+    ASSERT_NE (before, 1.5f);
+
+    restore (processor, blockWithText (nested (xmlFile::maximumNesting)));
+    EXPECT_EQ (processor.value (Param::attack1), before);
+
+    restore (processor, blockWithText (nested (xmlFile::maximumNesting - 1)));
+    EXPECT_EQ (processor.value (Param::attack1), 1.5f);
+}
+
 TEST (StateBlock, UnusableBlocksChangeNothing)
 {
     PlainSynthAudioProcessor processor;
@@ -121,9 +143,7 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
     static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
     juce::MemoryBlock eightBytes (good.getData(), 8);
 
-    juce::String deep;
-    for (int i = 0; i < 5000; ++i)
-        deep << "<a>";
+    const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "eight bytes", eightBytes },
@@ -131,7 +151,9 @@ TEST (StateBlock, UnusableBlocksChangeNothing)
         { "zero length", zeroLength },
         { "negative length", negativeLength },
         { "not xml", blockWithText ("just some words") },
-        { "deeply nested", blockWithText ("<Tarnowick>" + deep) },
+        { "deeply nested", blockWithText ("<Tarnowick>" + deep + "</Tarnowick>") },
+        { "a self-referencing entity", blockWithText ("<!DOCTYPE t [<!ENTITY a \"&a;\">]><Tarnowick a=\"&a;\"/>") },
+        { "an entity giving parameters", blockWithText ("<!DOCTYPE t [<!ENTITY p \"<PARAM id='ps1' value='1'/>\">]><Tarnowick>&p;</Tarnowick>") },
         { "invalid utf-8", blockWithText (juce::String::fromUTF8 ("\xff\xfe<Tarnowick>\xc3")) },
     };
 

@@ -1,37 +1,13 @@
 #include "StateBlock.h"
 
+#include "XmlFile.h"
+
 #include <cmath>
 
 namespace stateBlock
 {
 namespace
 {
-// Counts element nesting without parsing; comments and the like may over-count, which only
-// errs on the safe side.
-bool nestsTooDeep (const char* text, size_t length)
-{
-    int depth = 0;
-
-    for (size_t i = 0; i + 1 < length; ++i)
-    {
-        if (text[i] == '<')
-        {
-            const auto next = text[i + 1];
-
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > maximumNesting)
-                return true;
-        }
-        else if (text[i] == '/' && text[i + 1] == '>')
-        {
-            --depth;
-        }
-    }
-
-    return false;
-}
-
 bool parsePlainNumber (const juce::String& text, double& result)
 {
     const auto trimmed = text.trim();
@@ -63,10 +39,8 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     const auto length = static_cast<size_t> (juce::jmin (sizeInBytes - 8, storedLength));
     const auto* text = static_cast<const char*> (data) + 8;
 
-    if (nestsTooDeep (text, length))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+    juce::String error;
+    return xmlFile::parseUntrusted (text, length, error);
 }
 
 juce::ValueTree sanitise (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)

@@ -9,15 +9,12 @@ namespace stateBlock
 void write (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
 /** The XML inside a block, or nothing when the block is too short, lacks the magic number,
-    stores a length of 0 or less, does not parse, or nests deeper than any state of ours
-    (the parser recurses, and a host thread's stack may be small). A stored length larger
-    than the data is cut to the data. */
+    stores a length of 0 or less, or holds text that xmlFile::parseUntrusted refuses. A stored
+    length larger than the data is cut to the data. */
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
 /** The restored tree with every known parameter's value made usable before the parameter
     tree sees it: numbers clamped into their ranges, anything else replaced by the value in
     force. Of duplicated parameter entries only the last stays, the one the tree would use. */
 juce::ValueTree sanitise (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters);
-
-inline constexpr int maximumNesting = 64;
 } // namespace stateBlock
