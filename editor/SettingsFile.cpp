@@ -1,8 +1,8 @@
 #include "SettingsFile.h"
 
 #include "common/SafeFileWrite.h"
+#include "common/XmlFile.h"
 #include "engine/UserMessage.h"
-#include "presets/PresetFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -73,7 +73,8 @@ void load (StructSetting& settings)
     if (! file.existsAsFile() || file.getSize() > maxFileSize)
         return;
 
-    if (const auto root = kestrune::presetFile::readPresetXml (file))
+    juce::String reason; // an unreadable file leaves the defaults, silently
+    if (const auto root = xmlFile::read (file, reason))
         apply (*root, settings);
 }
 
