@@ -6,6 +6,7 @@
 // It runs in an empty home of its own, so the user's settings file is neither read nor
 // rewritten; preset names are those of the factory library, and a preset file may lie anywhere.
 #include "BareDisplay.h"
+#include "IsolatedHome.h"
 #include "MessagePump.h"
 #include "ProcessorSetup.h"
 
@@ -74,18 +75,6 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
     }
 
     return {};
-}
-
-/** An empty home for the run: the editor reads and writes its settings file there. */
-juce::File isolatedHome()
-{
-    char pattern[] = "/tmp/tarnowick-snapshot-XXXXXX";
-
-    if (mkdtemp (pattern) == nullptr)
-        return {};
-
-    setenv ("HOME", pattern, 1);
-    return juce::File (pattern);
 }
 
 juce::Button* findButton (juce::Component& parent, const juce::String& componentId)
@@ -175,7 +164,7 @@ int main (int argc, char* argv[])
     // A preset file named relative to where the user stands, before the home changes.
     const auto presetFile = options.preset.isEmpty() ? juce::File()
                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
-    const auto home = isolatedHome();
+    const auto home = makeIsolatedHome ("snapshot");
     const BareDisplayAtoms atoms;
     int status = 0;
 

@@ -1,5 +1,6 @@
 // Loads a built plug-in as a host would and puts it through the checks a host relies on.
 #include "BareDisplay.h"
+#include "IsolatedHome.h"
 #include "PluginLoader.h"
 #include "Suite.h"
 
@@ -13,19 +14,6 @@ constexpr auto usage = "usage: tarnowick-validate PLUGIN.vst3|PLUGIN.lv2 [--othe
                        "        state-across-formats parameters buses lifecycle editor\n"
                        "--quick shortens the loops: 10 loads, shorter renders, 4 voice counts, 6 s of tail,\n"
                        "        200 variable blocks and 1000 threaded process calls";
-
-/** An empty home for the run: an installed copy under ~/.lv2 with the same URI would
-    otherwise shadow the bundle under test, and the plug-in's own files stay out of the user's. */
-juce::File isolatedHome()
-{
-    char pattern[] = "/tmp/tarnowick-validate-XXXXXX";
-
-    if (mkdtemp (pattern) == nullptr)
-        return {};
-
-    setenv ("HOME", pattern, 1);
-    return juce::File (pattern);
-}
 
 validate::ProcessorFactory factoryFor (const juce::String& path)
 {
@@ -56,7 +44,8 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    const auto home = isolatedHome();
+    // An installed copy under ~/.lv2 with the same URI would otherwise shadow the bundle under test.
+    const auto home = makeIsolatedHome ("validate");
     const BareDisplayAtoms atoms;
     int failed = 1;
 

@@ -1,0 +1,14 @@
+#include "IsolatedHome.h"
+
+#include <cstdlib>
+
+juce::File makeIsolatedHome (const char* toolName)
+{
+    auto pattern = "/tmp/tarnowick-" + std::string (toolName) + "-XXXXXX";
+
+    if (mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    setenv ("HOME", pattern.c_str(), 1);
+    return juce::File (pattern);
+}
