@@ -92,15 +92,15 @@ juce::Array<juce::File> findLibraryFiles (const juce::File& folder)
 
 void prepareLibrary (const juce::File& userFolder, const juce::File& factoryFolder, bool embeddedFallback)
 {
+    // Made with the standard library, which takes a folder that another program starting at the
+    // same moment makes first (at any level of the path) as made.
+    std::error_code error;
+    std::filesystem::create_directories (std::filesystem::u8path (userFolder.getFullPathName().toRawUTF8()), error);
+
     if (! userFolder.isDirectory())
     {
-        const auto result = userFolder.createDirectory();
-
-        if (result.failed())
-        {
-            logFailure ("cannot create the preset folder (" + result.getErrorMessage() + ")", userFolder);
-            return;
-        }
+        logFailure ("cannot create the preset folder (" + juce::String (error.message()) + ")", userFolder);
+        return;
     }
 
     const FolderLock seeding (userFolder);
