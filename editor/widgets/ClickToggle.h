@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToggleGlow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kestrune
@@ -11,7 +13,9 @@ public:
     explicit ClickToggle (const juce::String& name = {});
     ~ClickToggle() override;
 
+    const ToggleGlow& getGlow() const noexcept { return glow; }
+
 private:
-    juce::GlowEffect glow;
+    ToggleGlow glow { 6.0f, juce::Colour (0x552222ff) };
 };
 } // namespace kestrune

@@ -23,6 +23,62 @@ TEST (ClickToggle, EachClickFlipsItsStateAndItGlows)
     }
 }
 
+// Largest difference of any channel of any pixel; 255 for pictures of different sizes.
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            for (const auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(), p.getAlpha() - q.getAlpha() })
+                largest = std::max (largest, std::abs (d));
+        }
+    return largest;
+}
+
+TEST (ClickToggle, GlowsLikeTheFrameworksGlowAndBlursOnlyWhenItsLookChanges)
+{
+    kestrune::ClickToggle toggle ("LFO");
+    toggle.setBounds (0, 0, 48, 18);
+    kestrune::ClickToggle plain ("LFO");
+    plain.setBounds (toggle.getBounds());
+    juce::GlowEffect reference;
+    reference.setGlowProperties (6.0f, juce::Colour (0x552222ff));
+    plain.setComponentEffect (&reference);
+
+    for (const auto scale : { 1.0f, 1.45f, 2.0f })
+    {
+        for (const auto on : { false, true })
+        {
+            toggle.setToggleState (on, juce::dontSendNotification);
+            plain.setToggleState (on, juce::dontSendNotification);
+            const auto blursBefore = toggle.getGlow().blursMade();
+            const auto ours = toggle.createComponentSnapshot (toggle.getLocalBounds(), true, scale);
+            // Glow and button are blended once into one picture: rounding differs by a few steps of 255.
+            EXPECT_LE (largestDifference (ours, plain.createComponentSnapshot (plain.getLocalBounds(), true, scale)), 3) << scale << " " << on;
+            EXPECT_EQ (toggle.getGlow().blursMade(), blursBefore + 1);
+
+            // Painted again unchanged: the same picture from the kept blur.
+            EXPECT_EQ (largestDifference (ours, toggle.createComponentSnapshot (toggle.getLocalBounds(), true, scale)), 0);
+            EXPECT_EQ (toggle.getGlow().blursMade(), blursBefore + 1);
+        }
+    }
+    plain.setComponentEffect (nullptr);
+
+    // A repaint elsewhere in the window hands the toggle a clip that misses it: no blur.
+    juce::Image canvas (juce::Image::ARGB, 200, 100, true);
+    juce::Graphics g (canvas);
+    g.reduceClipRegion (100, 50, 20, 20);
+    toggle.setToggleState (! toggle.getToggleState(), juce::dontSendNotification);
+    const auto blursBefore = toggle.getGlow().blursMade();
+    toggle.paintEntireComponent (g, true);
+    EXPECT_EQ (toggle.getGlow().blursMade(), blursBefore);
+}
+
 TEST (UndoIcons, HookOfTheGivenWidthAndRedoIsItsMirror)
 {
     const auto undo = kestrune::makeUndoIcon();
