@@ -286,6 +286,11 @@ kestrune::SliderKnob& MainWindow::addParameterKnob (int index, int x, int y, int
     {
         sliderAttachments[slot] = std::make_unique<Attachments::SliderAttachment> (parameters, parameterId (index), newKnob);
         newKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+
+        // The attachment shows the host's text; a parameter whose text is a bare number shows
+        // it with one decimal here.
+        if (parameterTable[static_cast<size_t> (index)].text == ParameterText::plain)
+            newKnob.textFromValueFunction = nullptr;
     }
     newKnob.setNumDecimalPlacesToDisplay (1);
     return newKnob;

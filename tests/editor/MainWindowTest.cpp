@@ -336,6 +336,18 @@ TEST (MainWindow, ControlsCarryTheirParameterNameAndKnobsMoveWithArrowKeys)
     EXPECT_LT (open.value ("volume1"), before);
 }
 
+TEST (MainWindow, KnobsShowOneDecimalOrTheParametersOwnText)
+{
+    OpenWindow open ({ { "pl1", 0.123456f }, { "qafilter1", 0.66666f }, { "ps1", 0.25f } });
+    for (const auto& [id, expected] : { std::pair { "pl1", "0.1" }, std::pair { "qafilter1", "0.7" } })
+        EXPECT_EQ (open.knob (id).getTextFromValue (open.knob (id).getValue()), expected) << id;
+
+    // A parameter with a text of its own shows that text, as the host does.
+    auto* start = open.folder.processor.parameterTree.getParameter ("ps1");
+    EXPECT_EQ (open.knob ("ps1").getTextFromValue (open.knob ("ps1").getValue()), start->getCurrentValueAsText());
+    EXPECT_EQ (start->getCurrentValueAsText(), "-18.00 ST");
+}
+
 TEST (MainWindow, KeyboardFocusMovesAlongTheRow)
 {
     OpenWindow open ({});
