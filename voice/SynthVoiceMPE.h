@@ -1,12 +1,13 @@
 #pragma once
 
+#include "BandPassPair.h"
 #include "LFO.h"
 #include "SynthesiserVoice.h"
 #include "VoiceEnvelope.h"
 #include "VoiceSettings.h"
 #include "WaveModOscillator.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** One voice: the wave-modulator oscillator through the envelope and gains, the 2B band-pass
     pair, a DC blocker and the zero-crossing saturator, with a free-running LFO. */
@@ -50,6 +51,7 @@ private:
     void setupNote();
     void settleFromSilence() noexcept;
     float widthTarget (float envOut, float lfoValue) const noexcept;
+    void beginBlock() noexcept;
     float renderSample() noexcept;
     float filterSample (float amp, float lfo, float envOut) noexcept;
     float saturate (float y) noexcept;
@@ -77,8 +79,18 @@ private:
     bool lfoOn = false;
     float lastLfoValue = 0.0f;
 
+    // what moves within a block: the rest is set once at its start
+    struct BlockPlan
+    {
+        bool lfoHeard = false;
+        bool sweepEndMoves = false, pitchMoves = false, widthMoves = false, mixMoves = false;
+        float pitch = 0.0f, widthTarget = 0.0f;
+    };
+
+    BlockPlan plan;
+
     // 2B filter
-    juce::dsp::StateVariableTPTFilter<float> filterLow, filterHigh;
+    BandPassPair filters;
     juce::SmoothedValue<float> filterMix { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> shiftRatio { 1.0f };
     float filterGain = 1.0f;

@@ -60,6 +60,8 @@ void WaveModOscillator::applyRates() noexcept
 
     // The width smoother runs once per output sample, so at the base rate.
     widthSmoothCoef = std::exp (-twoPi * juce::jmin (0.5, 20.0 / static_cast<double> (baseRate)));
+    settledWidthTarget = -1.0f;
+    ratesCurrent = false;
 }
 
 void WaveModOscillator::setTrackingMode (int mode)
@@ -143,6 +145,7 @@ void WaveModOscillator::updateRatio() noexcept
     }
 
     ratioCurrent = true;
+    ratesCurrent = false;
 }
 
 void WaveModOscillator::updateWidthTerm() noexcept
@@ -179,6 +182,9 @@ float WaveModOscillator::advanceSweep() noexcept
 
 void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
 {
+    ratesCurrent = true;
+    ratesNoteHz = noteHz;
+    ratesSweep = sweep;
     frequency = juce::jmax (1.0f, noteHz) * sweep * bendFactor;
 
     float modulatorHz = 0.0f;
@@ -258,22 +264,23 @@ float WaveModOscillator::runSteps (float jitter) noexcept
         if (gate > 0.0f)
             held = static_cast<float> (carrierValue);
 
-        held = flushDenormal (held);
-
         const auto v = (heldGain * held + gateGain * gate) * (1.0f + jitter) + jitter;
-        low1 = flushDenormal ((1.0 - g) * static_cast<double> (v) + g * low1);
-        low2 = flushDenormal ((1.0 - g) * static_cast<double> (static_cast<float> (low1)) + g * low2);
+        low1 = (1.0 - g) * static_cast<double> (v) + g * low1;
+        low2 = (1.0 - g) * static_cast<double> (static_cast<float> (low1)) + g * low2;
 
         // Oversampled: only the first sub-step is heard, the others advance the state.
         if (step == 0)
             result = static_cast<float> (low2);
     }
 
+    // The processor runs with denormals off; this guards the states between output samples.
+    carrierSine.flush();
+    modulatorSine.flush();
     carrier = carrierSine;
     modulator = modulatorSine;
-    heldValue = held;
+    heldValue = flushDenormal (held);
     count = clock;
-    lp1 = low1;
-    lp2 = low2;
+    lp1 = flushDenormal (low1);
+    lp2 = flushDenormal (low2);
     return result;
 }

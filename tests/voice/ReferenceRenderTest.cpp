@@ -152,7 +152,7 @@ TEST (ReferenceRender, EverySoundMatchesItsStoredRender)
     const auto all = sounds();
     ASSERT_GT (all.size(), 30u);
 
-    double largest = -400.0;
+    double largest[2] { -400.0, -400.0 };   // without, with the 2B filter
 
     for (const auto& sound : all)
     {
@@ -166,10 +166,11 @@ TEST (ReferenceRender, EverySoundMatchesItsStoredRender)
 
         const auto difference = measure::differenceDb (rendered, reference);
         EXPECT_LT (difference, filtered ? -70.0 : -100.0);
-        largest = std::max (largest, difference);
+        largest[filtered ? 1 : 0] = std::max (largest[filtered ? 1 : 0], difference);
     }
 
-    std::cout << "largest difference from the stored renders: " << largest << " dB\n";
+    std::cout << "largest difference from the stored renders: " << largest[0] << " dB, through the 2B filter "
+              << largest[1] << " dB\n";
 }
 
 TEST (ReferenceRender, RendersAreRepeatable)
