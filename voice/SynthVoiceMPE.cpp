@@ -199,7 +199,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             break;
         }
 
-        const auto out = renderSample();
+        const auto control = controlSample();
+        const auto out = finishSample (oscillator.tick(), control);
 
         for (int channel = 0; channel < numChannels; ++channel)
             channels[channel][i] += out;
@@ -208,6 +209,38 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
     // A silent LFO keeps running in time with the samples this voice played.
     if (! plan.lfoHeard)
         lfo.skip (i - startSample);
+}
+
+int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept
+{
+    beginBlock();
+    int i = 0;
+
+    for (; i < numSamples && ! envelope.isIdle(); ++i)
+    {
+        bankedControl[i] = controlSample();
+        bank.setInputs (lane, i, oscillator.nextStepInputs());
+    }
+
+    if (! plan.lfoHeard)
+        lfo.skip (i);
+
+    return i;
+}
+
+void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int numSamples,
+                                    juce::AudioBuffer<float>& buffer, int startSample) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto out = finishSample (bank.getOutput (lane, i), bankedControl[i]);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][startSample + i] += out;
+    }
 }
 
 void SynthVoiceMPE::beginBlock() noexcept
@@ -232,7 +265,7 @@ void SynthVoiceMPE::beginBlock() noexcept
         oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
 }
 
-float SynthVoiceMPE::renderSample() noexcept
+SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
 {
     oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
 
@@ -263,10 +296,14 @@ float SynthVoiceMPE::renderSample() noexcept
     if (plan.mixMoves)
         oscillator.setMix (std::clamp ((1.0f - settings.mixDepth * lfoValue) * settings.baseMix, 0.0f, 1.0f));
 
-    const auto s = oscillator.tick();
-    auto amp = s * envOut * settings.voiceGain * noteGain * (1.0f + lfoValue * settings.gainDepth);
+    return { envOut, lfoValue, oscillator.getFrequency() };
+}
 
-    amp = filterSample (amp, lfoValue, envOut) * filterGain;
+float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
+{
+    auto amp = oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
+
+    amp = filterSample (amp, control) * filterGain;
 
     const auto y = flushDenormal (amp - dcX1 + dcCoefficient * dcY1);
     dcX1 = amp;
@@ -275,14 +312,15 @@ float SynthVoiceMPE::renderSample() noexcept
     return saturate (y);
 }
 
-float SynthVoiceMPE::filterSample (float amp, float lfoValue, float envOut) noexcept
+float SynthVoiceMPE::filterSample (float amp, SampleControl control) noexcept
 {
     const auto m = filterMix.getNextValue();
 
     if (! (m > 0.0f))
         return amp;
 
-    const auto frequency = oscillator.getFrequency();
+    const auto frequency = control.frequency;
+    const auto envOut = control.envOut;
     const auto e = settings.envelopeToFilter;
 
     float base, lowFactor, highFactor;
@@ -295,7 +333,7 @@ float SynthVoiceMPE::filterSample (float amp, float lfoValue, float envOut) noex
         default: base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.5f;           highFactor = 2.0f;       break;
     }
 
-    const auto shift = shiftRatio.getNextValue() * (1.0f + lfoValue * settings.shiftDepth);
+    const auto shift = shiftRatio.getNextValue() * (1.0f + control.lfoValue * settings.shiftDepth);
     const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
     const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
 

@@ -2,6 +2,7 @@
 
 #include "BandPassPair.h"
 #include "LFO.h"
+#include "OscillatorBank.h"
 #include "SynthesiserVoice.h"
 #include "VoiceEnvelope.h"
 #include "VoiceSettings.h"
@@ -48,12 +49,27 @@ public:
     bool isGliding() const noexcept { return glide.isSmoothing(); }
 
 private:
+    friend class SynthVoiceBank;
+
+    /** What one sample's control leaves for the rest of the chain. */
+    struct SampleControl
+    {
+        float envOut, lfoValue, frequency;
+    };
+
     void setupNote();
     void settleFromSilence() noexcept;
     float widthTarget (float envOut, float lfoValue) const noexcept;
     void beginBlock() noexcept;
-    float renderSample() noexcept;
-    float filterSample (float amp, float lfo, float envOut) noexcept;
+    SampleControl controlSample() noexcept;
+    float finishSample (float oscillatorOut, SampleControl control) noexcept;
+    float filterSample (float amp, SampleControl control) noexcept;
+
+    // With the oscillator in a bank lane: the control of up to numSamples samples into the bank's
+    // inputs, until the voice falls silent (the count it played is returned); then the rest of
+    // the chain from the bank's output.
+    int controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept;
+    void finishFromBank (const OscillatorBank& bank, int lane, int numSamples, juce::AudioBuffer<float>& buffer, int startSample) noexcept;
     float saturate (float y) noexcept;
 
     WaveModOscillator oscillator;
@@ -88,6 +104,7 @@ private:
     };
 
     BlockPlan plan;
+    SampleControl bankedControl[OscillatorBank::maxSamples] {};
 
     // 2B filter
     BandPassPair filters;

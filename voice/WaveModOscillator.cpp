@@ -218,9 +218,14 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
         periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
 }
 
+float WaveModOscillator::nextJitter() noexcept
+{
+    return noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+}
+
 float WaveModOscillator::tick() noexcept
 {
-    const auto jitter = noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+    const auto jitter = nextJitter();
 
     // Specialised per mode and step count, so the inner loop has no branch on either.
     if (trackingMode == 1)

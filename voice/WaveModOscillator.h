@@ -136,6 +136,23 @@ public:
     /** One output sample. */
     float tick() noexcept;
 
+    /** What one output sample's steps take; the oscillator bank steps several voices with it. */
+    struct StepInputs
+    {
+        double carrierIncrement, modulatorIncrement;
+        float periodSamples, widthTerm, heldGain, gateGain, gateLevel, gateModDepth, jitter;
+    };
+
+    /** The inputs of this output sample, jitter drawn: what tick() would take, for the bank. */
+    StepInputs nextStepInputs() noexcept
+    {
+        return { carrier.getIncrement(), modulator.getIncrement(), periodSamples, widthTerm, heldGain, gateGain,
+                 gateLevel, gateModDepth, nextJitter() };
+    }
+
+    bool followsNote() const noexcept                      { return trackingMode == 1; }
+    double getLowpassCoef() const noexcept                 { return lowpassCoef; }
+
     /** Fundamental played this sample in Hz, after sweep and bend (before the generator cap). */
     float getFrequency() const noexcept                    { return frequency; }
     float getBaseRate() const noexcept                     { return baseRate; }
@@ -167,6 +184,9 @@ private:
 
     template <bool followsNote, int numSteps>
     float runSteps (float jitter) noexcept;
+    float nextJitter() noexcept;
+
+    friend class OscillatorBank;
 
     void applyRates() noexcept;
     void updateRatio() noexcept;
