@@ -49,7 +49,7 @@ void OscillatorBank::run (int numSamples, bool followsNote, bool oversampled, do
 {
     const auto subSteps = oversampled ? 4 : 1;
 
-    if (lanesPerStep() == 4)
+    if (stepWidth == 4)
         runOscillatorBankAvx2 (rows(), numSamples, followsNote, subSteps, lowpassCoef);
     else
         runOscillatorBankSse2 (rows(), numSamples, followsNote, subSteps, lowpassCoef);

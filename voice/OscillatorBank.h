@@ -23,6 +23,10 @@ public:
     /** Lanes this processor steps in one instruction: 4 with AVX2, else 2. */
     static int lanesPerStep() noexcept;
 
+    /** Steps 2 lanes at once (any x86-64) or 4 (only where lanesPerStep() is 4); the default is
+        lanesPerStep(). For comparing the two. */
+    void setLanesPerStep (int lanesAtOnce) noexcept { stepWidth = lanesAtOnce == 4 ? lanesPerStep() : 2; }
+
     /** Takes the signal state of an oscillator into a lane, and gives it back after run(). */
     void load (int lane, const WaveModOscillator& oscillator) noexcept;
     void store (int lane, WaveModOscillator& oscillator) const noexcept;
@@ -53,6 +57,8 @@ public:
 
 private:
     OscillatorBankRows rows() noexcept;
+
+    int stepWidth = lanesPerStep();
 
     double carrierCos[lanes] {}, carrierSin[lanes] {}, modulatorCos[lanes] {}, modulatorSin[lanes] {};
     double lowpass1[lanes] {}, lowpass2[lanes] {};
