@@ -2,7 +2,7 @@
 
 int OscillatorBank::lanesPerStep() noexcept
 {
-    static const int lanesAtOnce = __builtin_cpu_supports ("avx2") ? 4 : 2;
+    static const int lanesAtOnce = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") ? 4 : 2; }();
     return lanesAtOnce;
 }
 
