@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PolynomialSine.h"
 #include "common/DspHelpers.h"
 
 #include <juce_core/juce_core.h>
@@ -29,7 +30,10 @@ public:
         if (hz != frequency)
         {
             frequency = hz;
-            increment = 2.0 * std::sin (0.5 * hz * radiansPerHz);
+            const auto halfStep = 0.5 * hz * radiansPerHz;
+
+            // The oscillator keeps |hz| ≤ rate / 4, well inside the polynomial's range.
+            increment = 2.0 * (std::abs (halfStep) <= 1.5 ? polynomialSine (halfStep) : std::sin (halfStep));
         }
     }
 

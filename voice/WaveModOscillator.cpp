@@ -1,6 +1,7 @@
 #include "WaveModOscillator.h"
 
 #include "ModulatorRatios.h"
+#include "PolynomialSine.h"
 
 #include <cmath>
 #include <limits>
@@ -107,7 +108,7 @@ void WaveModOscillator::mixChanged (float newMix) noexcept
 void WaveModOscillator::sweepEndChanged (float newEndSemitones) noexcept
 {
     endSemitones = newEndSemitones;
-    endRatio = std::pow (2.0f, endSemitones / 12.0f);
+    endRatio = std::exp2 (endSemitones / 12.0f);
 }
 
 void WaveModOscillator::restart() noexcept
@@ -162,15 +163,15 @@ void WaveModOscillator::updateGateLevels() noexcept
 {
     // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
     const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
-    gateLevel = static_cast<float> (std::sin (kw * halfPi));
-    gateModDepth = static_cast<float> (std::sin ((1.0 - kw) * halfPi));
+    gateLevel = static_cast<float> (polynomialSine (kw * halfPi));
+    gateModDepth = static_cast<float> (polynomialSine ((1.0 - kw) * halfPi));
     gateLevelsCurrent = true;
 }
 
 void WaveModOscillator::updateMixGains() noexcept
 {
-    heldGain = static_cast<float> (std::sin ((1.0 - static_cast<double> (mix)) * halfPi));
-    gateGain = static_cast<float> (std::sin (static_cast<double> (mix) * halfPi));
+    heldGain = static_cast<float> (polynomialSine ((1.0 - static_cast<double> (mix)) * halfPi));
+    gateGain = static_cast<float> (polynomialSine (static_cast<double> (mix) * halfPi));
 }
 
 float WaveModOscillator::advanceSweep() noexcept
