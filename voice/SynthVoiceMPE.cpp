@@ -216,6 +216,26 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
     beginBlock();
     int i = 0;
 
+    // A held note whose sweep is over, with nothing moving it: only the envelope steps.
+    const auto noteHz = glideEnabled ? glide.getTargetValue() : noteFrequency;
+    const auto steady = ! plan.lfoHeard && ! plan.widthMoves && ! plan.pitchMoves && ! plan.mixMoves
+                     && ! (glideEnabled && glide.isSmoothing()) && oscillator.holdsStill (noteHz, plan.pitch, plan.widthTarget);
+
+    if (steady)
+    {
+        auto inputs = oscillator.nextStepInputs();
+        const auto frequency = oscillator.getFrequency();
+
+        for (; i < numSamples && ! envelope.isIdle(); ++i)
+        {
+            if (i > 0)
+                inputs.jitter = oscillator.drawJitter();
+
+            bankedControl[i] = { envelope.step(), 0.0f, frequency };
+            bank.setInputs (lane, i, inputs);
+        }
+    }
+
     for (; i < numSamples && ! envelope.isIdle(); ++i)
     {
         bankedControl[i] = controlSample();

@@ -151,6 +151,19 @@ public:
     }
 
     bool followsNote() const noexcept                      { return trackingMode == 1; }
+
+    /** True when setFrequency (noteHz) and updatePitchAndWidth (pitch, widthTarget) would
+        change nothing: the sweep is over, the rates are those of noteHz, pitch and width stand
+        still. Then every sample's step inputs are the same but for the jitter. */
+    bool holdsStill (float noteHz, float newPitch, float widthTarget) const noexcept
+    {
+        return sweepPosition > 1.0f && ratesCurrent && noteHz == ratesNoteHz && endRatio == ratesSweep
+            && clampUnit (widthTarget) == settledWidthTarget && clampUnit (newPitch) == pitch && ratioCurrent
+            && static_cast<float> (smoothedWidth) == width;
+    }
+
+    /** This output sample's jitter (0 without noise), for step inputs that otherwise hold still. */
+    float drawJitter() noexcept                            { return nextJitter(); }
     double getLowpassCoef() const noexcept                 { return lowpassCoef; }
 
     /** Fundamental played this sample in Hz, after sweep and bend (before the generator cap). */
