@@ -14,7 +14,7 @@ seconds=${3:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 render=$root/build/release/tools/tarnowick-render
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[[ -n ${KEEP_CALLGRIND:-} ]] && cp "$work/callgrind.out" "$KEEP_CALLGRIND"; rm -rf "$work"' EXIT
 
 settings=(--set ss1=0 --set fxon=0 --set sustain1=1)
 if [[ $sound == heavy ]]; then
