@@ -6,7 +6,8 @@ namespace
 {
 using namespace bench;
 
-/** Arguments: held notes, oversampling (0/1), 2B filter (0 off, 1 type 4). */
+/** Arguments: held notes, oversampling (0/1), 2B filter (0 off, 1 type 4, with the LFO moving
+    its cutoffs every sample, as in the heavy sounds). */
 void renderVoices (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -15,6 +16,13 @@ void renderVoices (benchmark::State& state)
 
     setParameter (processor, Param::oversmpld, static_cast<float> (state.range (1)));
     setParameter (processor, Param::bpfilter1, state.range (2) != 0 ? 1.0f : 0.0f);
+
+    if (state.range (2) != 0)
+    {
+        setParameter (processor, Param::lfowave, 0.25f);
+        setParameter (processor, Param::lforate, 0.5f);
+        setParameter (processor, Param::lfoshift, 0.5f);
+    }
     setParameter (processor, Param::sustain1, 1.0f);
 
     juce::AudioBuffer<float> buffer (2, blockSize);

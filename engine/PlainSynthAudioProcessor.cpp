@@ -9,6 +9,7 @@
 #include "TempoGuard.h"
 #include "UserMessage.h"
 #include "ValueText.h"
+#include "voice/SynthVoiceBank.h"
 #include "voice/SynthVoiceMPE.h"
 
 PlainSynthAudioProcessor::PlainSynthAudioProcessor()
@@ -45,6 +46,7 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     synth.replaceVoices (std::move (voices));
     synth.setPolyphonyLimit (initialVoiceCount);
     synth.setVoiceStealingEnabled (true);
+    synth.setGroupRenderer (std::make_unique<SynthVoiceBank>());
 
     presetManager.scanPresets();
 }

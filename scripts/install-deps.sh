@@ -11,4 +11,5 @@ install_missing install-deps \
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
     lilv-utils sordi jalv jackd2 xvfb xauth x11-utils imagemagick \
-    fonts-dejavu-core python3-fonttools
+    fonts-dejavu-core python3-fonttools \
+    valgrind

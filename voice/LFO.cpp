@@ -110,19 +110,6 @@ void LFO::setWave (int index)
     }
 }
 
-float LFO::tick()
-{
-    const auto p = phase;
-    phase += phaseIncrement;
-
-    if (waveType == randomWaveType)
-        return tickRandom();
-
-    const auto i = p >> 24;
-    const auto f = static_cast<float> (p & 0xffffffu) * (1.0f / 16777216.0f);
-    return (1.0f - f) * waveTable[i] + f * waveTable[i + 1];
-}
-
 float LFO::nextUniform() noexcept
 {
     // 0 .. 1 from 31 random bits; a member generator, because the C library's rand() locks.

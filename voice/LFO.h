@@ -28,7 +28,25 @@ public:
     void setWave (int index);
 
     /** Advances one sample and returns the wave's value. */
-    float tick();
+    float tick() noexcept
+    {
+        const auto p = phase;
+        phase += phaseIncrement;
+
+        if (waveType == randomWaveType)
+            return tickRandom();
+
+        const auto i = p >> 24;
+        const auto f = static_cast<float> (p & 0xffffffu) * (1.0f / 16777216.0f);
+        return (1.0f - f) * waveTable[i] + f * waveTable[i + 1];
+    }
+
+    /** Runs the phase on as numSamples ticks would, without reading the wave: an LFO that is
+        switched off keeps its place for free. The random wave holds still meanwhile. */
+    void skip (int numSamples) noexcept
+    {
+        phase += phaseIncrement * static_cast<juce::uint32> (numSamples);
+    }
 
     juce::uint32 getPhase() const noexcept            { return phase; }
     juce::uint32 getPhaseIncrement() const noexcept   { return phaseIncrement; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PolynomialSine.h"
 #include "common/DspHelpers.h"
 
 #include <juce_core/juce_core.h>
@@ -29,7 +30,10 @@ public:
         if (hz != frequency)
         {
             frequency = hz;
-            increment = 2.0 * std::sin (0.5 * hz * radiansPerHz);
+            const auto halfStep = 0.5 * hz * radiansPerHz;
+
+            // The oscillator keeps |hz| ≤ rate / 4, well inside the polynomial's range.
+            increment = 2.0 * (std::abs (halfStep) <= 1.5 ? polynomialSine (halfStep) : std::sin (halfStep));
         }
     }
 
@@ -37,20 +41,19 @@ public:
     void reset() noexcept                     { cosine = 1.0; sine = 0.0; }
 
     /** The next step still returns its own value, but then leaves the generator at cos 1, sin 0. */
-    void resetAfterNextStep() noexcept        { restartFlag = -1; }
+    void resetAfterNextStep() noexcept        { restartPending = true; }
+    bool isRestartPending() const noexcept    { return restartPending; }
 
     /** Advances one sample and returns the new sine value. */
     double step() noexcept
     {
-        const auto c = flushDenormal (cosine);
-        const auto s = flushDenormal (sine);
-        const auto nextCos = c - increment * s;
-        const auto nextSin = s + increment * nextCos;
+        const auto nextCos = cosine - increment * sine;
+        const auto nextSin = sine + increment * nextCos;
 
-        if (restartFlag < 0)
+        if (restartPending)
         {
-            cosine = 1.0;
-            sine = 0.0;
+            restartPending = false;
+            reset();
         }
         else
         {
@@ -58,9 +61,19 @@ public:
             sine = nextSin;
         }
 
-        restartFlag = 0;
         return nextSin;
     }
+
+    /** Once per output sample, not per step: the values that matter never come near the threshold. */
+    void flush() noexcept
+    {
+        cosine = flushDenormal (cosine);
+        sine = flushDenormal (sine);
+    }
+
+    double getCosine() const noexcept         { return cosine; }
+    double getSine() const noexcept           { return sine; }
+    void setState (double newCosine, double newSine) noexcept { cosine = newCosine; sine = newSine; }
 
     double getRate() const noexcept           { return rate; }
     double getRadiansPerHz() const noexcept   { return radiansPerHz; }
@@ -69,7 +82,7 @@ public:
 private:
     double cosine = 1.0;
     double sine = 0.0;
-    int restartFlag = 0;
+    bool restartPending = false;
     double rate = 48000.0;
     double radiansPerHz = juce::MathConstants<double>::twoPi / 48000.0;
     double increment = 0.0;

@@ -31,15 +31,9 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
 
     oscillator.setOversampled (true);
 
-    const juce::dsp::ProcessSpec spec { hostRate, static_cast<juce::uint32> (juce::jmax (1, blockSize)),
-                                        static_cast<juce::uint32> (juce::jmax (1, numChannels)) };
-
-    for (auto* filter : { &filterLow, &filterHigh })
-    {
-        filter->prepare (spec);
-        filter->setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-        filter->setResonance (2.8284271f);
-    }
+    juce::ignoreUnused (blockSize, numChannels);
+    filters.setSampleRate (voiceRate);
+    filters.setResonance (2.8284271f);
 
     for (int i = 0; i < 128; ++i)
         settings.keyGainTable[static_cast<size_t> (i)] = 1.0f - static_cast<float> (i) / 127.0f;
@@ -79,10 +73,7 @@ void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
     filterMix.setTargetValue (settings.filterMode > 0 ? 1.0f : 0.0f);
     shiftRatio.setTargetValue (settings.shiftRatio);
 
-    // The filters redo their tangent on any resonance call: only when it moved.
-    for (auto* filter : { &filterLow, &filterHigh })
-        if (filter->getResonance() != settings.resonance)
-            filter->setResonance (settings.resonance);
+    filters.setResonance (settings.resonance);
 
     lfoOn = settings.lfoWave > 0;
 
@@ -153,8 +144,7 @@ void SynthVoiceMPE::settleFromSilence() noexcept
     filterMix.setCurrentAndTargetValue (filterMix.getTargetValue());
     shiftRatio.setCurrentAndTargetValue (shiftRatio.getTargetValue());
 
-    filterLow.reset();
-    filterHigh.reset();
+    filters.reset();
     dcX1 = dcY1 = 0.0f;
 
     // The switch waits for a zero crossing only while the voice sounds.
@@ -197,46 +187,143 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
 {
     const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
+    beginBlock();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    int i = startSample;
+
+    for (; i < startSample + numSamples; ++i)
     {
         if (envelope.isIdle())
         {
             clearCurrentNote();
-            return;
+            break;
         }
 
-        const auto out = renderSample();
+        const auto control = controlSample();
+        const auto out = finishSample (oscillator.tick(), control);
 
         for (int channel = 0; channel < numChannels; ++channel)
             channels[channel][i] += out;
     }
+
+    // A silent LFO keeps running in time with the samples this voice played.
+    if (! plan.lfoHeard)
+        lfo.skip (i - startSample);
 }
 
-float SynthVoiceMPE::renderSample() noexcept
+int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept
+{
+    beginBlock();
+    int i = 0;
+
+    // A held note whose sweep is over, with nothing moving it: only the envelope steps.
+    const auto noteHz = glideEnabled ? glide.getTargetValue() : noteFrequency;
+    const auto steady = ! plan.lfoHeard && ! plan.widthMoves && ! plan.pitchMoves && ! plan.mixMoves
+                     && ! (glideEnabled && glide.isSmoothing()) && oscillator.holdsStill (noteHz, plan.pitch, plan.widthTarget);
+
+    if (steady)
+    {
+        auto inputs = oscillator.nextStepInputs();
+        const auto frequency = oscillator.getFrequency();
+
+        for (; i < numSamples && ! envelope.isIdle(); ++i)
+        {
+            if (i > 0)
+                inputs.jitter = oscillator.drawJitter();
+
+            bankedControl[i] = { envelope.step(), 0.0f, frequency };
+            bank.setInputs (lane, i, inputs);
+        }
+    }
+
+    for (; i < numSamples && ! envelope.isIdle(); ++i)
+    {
+        bankedControl[i] = controlSample();
+        bank.setInputs (lane, i, oscillator.nextStepInputs());
+    }
+
+    if (! plan.lfoHeard)
+        lfo.skip (i);
+
+    return i;
+}
+
+void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int numSamples,
+                                    juce::AudioBuffer<float>& buffer, int startSample) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto out = finishSample (bank.getOutput (lane, i), bankedControl[i]);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][startSample + i] += out;
+    }
+}
+
+void SynthVoiceMPE::beginBlock() noexcept
+{
+    // With every depth 0 the LFO's value reaches nothing: its wave need not be read.
+    plan.lfoHeard = lfoOn || settings.pitchDepth != 0.0f || settings.depth2 != 0.0f || settings.mixDepth != 0.0f
+                 || settings.gainDepth != 0.0f || settings.shiftDepth != 0.0f;
+    plan.sweepEndMoves = plan.lfoHeard && settings.pitchDepth != 0.0f;
+    plan.pitchMoves = lfoOn && settings.depth2ToPitch;
+    plan.widthMoves = settings.envelopeToWidth != 0.0f || (lfoOn && ! settings.depth2ToPitch && settings.depth2 != 0.0f);
+    plan.mixMoves = plan.lfoHeard && settings.mixDepth != 0.0f;
+
+    // What holds still is set once; a depth of 0 makes its factor exactly 1, as per sample. What
+    // moves keeps the last sample's value: the sweep's end reaches the frequency a sample late.
+    plan.pitch = std::clamp (settings.pitchKnob, 0.0f, 1.0f);
+    plan.widthTarget = widthTarget (0.0f, 0.0f);
+
+    if (! plan.sweepEndMoves)
+        oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * settings.sweepEnd - 1.0f) * 36.0f);
+
+    if (! plan.mixMoves)
+        oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
+}
+
+SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
 {
     oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
 
-    const auto lfoValue = lfo.tick();
-    lastLfoValue = lfoValue;
+    auto lfoValue = 0.0f;
+
+    if (plan.lfoHeard)
+    {
+        lfoValue = lfo.tick();
+        lastLfoValue = lfoValue;
+    }
+
     const auto envOut = envelope.step();
 
     // the LFO moves the sweep's end, the pitch or the width, and the mix
-    const auto end = std::clamp ((1.0f + settings.pitchDepth * lfoValue) * settings.sweepEnd, 0.0f, 1.0f);
-    oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * end - 1.0f) * 36.0f);
+    if (plan.sweepEndMoves)
+    {
+        const auto end = std::clamp ((1.0f + settings.pitchDepth * lfoValue) * settings.sweepEnd, 0.0f, 1.0f);
+        oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * end - 1.0f) * 36.0f);
+    }
 
-    auto pitch = std::clamp (settings.pitchKnob, 0.0f, 1.0f);
+    auto pitch = plan.pitch;
 
-    if (lfoOn && settings.depth2ToPitch)
+    if (plan.pitchMoves)
         pitch = std::clamp (settings.pitchKnob + lfoValue * settings.depth2 * (lfoValue > 0.0f ? 1.0f - settings.pitchKnob : settings.pitchKnob), 0.0f, 1.0f);
 
-    oscillator.updatePitchAndWidth (pitch, widthTarget (envOut, lfoValue));
-    oscillator.setMix (std::clamp ((1.0f - settings.mixDepth * lfoValue) * settings.baseMix, 0.0f, 1.0f));
+    oscillator.updatePitchAndWidth (pitch, plan.widthMoves ? widthTarget (envOut, lfoValue) : plan.widthTarget);
 
-    const auto s = oscillator.tick();
-    auto amp = s * envOut * settings.voiceGain * noteGain * (1.0f + lfoValue * settings.gainDepth);
+    if (plan.mixMoves)
+        oscillator.setMix (std::clamp ((1.0f - settings.mixDepth * lfoValue) * settings.baseMix, 0.0f, 1.0f));
 
-    amp = filterSample (amp, lfoValue, envOut) * filterGain;
+    return { envOut, lfoValue, oscillator.getFrequency() };
+}
+
+float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
+{
+    auto amp = oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
+
+    amp = filterSample (amp, control) * filterGain;
 
     const auto y = flushDenormal (amp - dcX1 + dcCoefficient * dcY1);
     dcX1 = amp;
@@ -245,14 +332,15 @@ float SynthVoiceMPE::renderSample() noexcept
     return saturate (y);
 }
 
-float SynthVoiceMPE::filterSample (float amp, float lfoValue, float envOut) noexcept
+float SynthVoiceMPE::filterSample (float amp, SampleControl control) noexcept
 {
     const auto m = filterMix.getNextValue();
 
     if (! (m > 0.0f))
         return amp;
 
-    const auto frequency = oscillator.getFrequency();
+    const auto frequency = control.frequency;
+    const auto envOut = control.envOut;
     const auto e = settings.envelopeToFilter;
 
     float base, lowFactor, highFactor;
@@ -265,25 +353,12 @@ float SynthVoiceMPE::filterSample (float amp, float lfoValue, float envOut) noex
         default: base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.5f;           highFactor = 2.0f;       break;
     }
 
-    const auto shift = shiftRatio.getNextValue() * (1.0f + lfoValue * settings.shiftDepth);
+    const auto shift = shiftRatio.getNextValue() * (1.0f + control.lfoValue * settings.shiftDepth);
     const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
     const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
 
-    // the coefficient update costs a tangent: skip it while the cutoffs hold still
-    const auto cutoffLow = limit (base * lowFactor * shift);
-    const auto cutoffHigh = limit (base * highFactor * shift);
-
-    if (cutoffLow != filterLow.getCutoffFrequency())
-        filterLow.setCutoffFrequency (cutoffLow);
-
-    if (cutoffHigh != filterHigh.getCutoffFrequency())
-        filterHigh.setCutoffFrequency (cutoffHigh);
-
-    const auto x = amp * 1.2f;
-    const auto b1 = filterLow.processSample (0, x);
-    const auto b2 = filterHigh.processSample (0, x);
-
-    return amp * (1.0f - m) + 0.5f * (b1 + b2) * m;
+    filters.setCutoffs (limit (base * lowFactor * shift), limit (base * highFactor * shift));
+    return amp * (1.0f - m) + 0.5f * filters.process (amp * 1.2f) * m;
 }
 
 float SynthVoiceMPE::saturate (float y) noexcept

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "BandPassPair.h"
 #include "LFO.h"
+#include "OscillatorBank.h"
 #include "SynthesiserVoice.h"
 #include "VoiceEnvelope.h"
 #include "VoiceSettings.h"
 #include "WaveModOscillator.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** One voice: the wave-modulator oscillator through the envelope and gains, the 2B band-pass
     pair, a DC blocker and the zero-crossing saturator, with a free-running LFO. */
@@ -47,11 +49,27 @@ public:
     bool isGliding() const noexcept { return glide.isSmoothing(); }
 
 private:
+    friend class SynthVoiceBank;
+
+    /** What one sample's control leaves for the rest of the chain. */
+    struct SampleControl
+    {
+        float envOut, lfoValue, frequency;
+    };
+
     void setupNote();
     void settleFromSilence() noexcept;
     float widthTarget (float envOut, float lfoValue) const noexcept;
-    float renderSample() noexcept;
-    float filterSample (float amp, float lfo, float envOut) noexcept;
+    void beginBlock() noexcept;
+    SampleControl controlSample() noexcept;
+    float finishSample (float oscillatorOut, SampleControl control) noexcept;
+    float filterSample (float amp, SampleControl control) noexcept;
+
+    // With the oscillator in a bank lane: the control of up to numSamples samples into the bank's
+    // inputs, until the voice falls silent (the count it played is returned); then the rest of
+    // the chain from the bank's output.
+    int controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept;
+    void finishFromBank (const OscillatorBank& bank, int lane, int numSamples, juce::AudioBuffer<float>& buffer, int startSample) noexcept;
     float saturate (float y) noexcept;
 
     WaveModOscillator oscillator;
@@ -77,8 +95,19 @@ private:
     bool lfoOn = false;
     float lastLfoValue = 0.0f;
 
+    // what moves within a block: the rest is set once at its start
+    struct BlockPlan
+    {
+        bool lfoHeard = false;
+        bool sweepEndMoves = false, pitchMoves = false, widthMoves = false, mixMoves = false;
+        float pitch = 0.0f, widthTarget = 0.0f;
+    };
+
+    BlockPlan plan;
+    SampleControl bankedControl[OscillatorBank::maxSamples] {};
+
     // 2B filter
-    juce::dsp::StateVariableTPTFilter<float> filterLow, filterHigh;
+    BandPassPair filters;
     juce::SmoothedValue<float> filterMix { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> shiftRatio { 1.0f };
     float filterGain = 1.0f;

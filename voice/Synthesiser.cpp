@@ -19,9 +19,39 @@ void Synthesiser::replaceVoices (std::vector<std::unique_ptr<SynthesiserVoice>> 
     clearVoices();
     stealCandidates.clear();
     stealCandidates.reserve (newVoices.size());
+    activeVoices.clear();
+    activeVoices.reserve (newVoices.size());
 
     for (auto& voice : newVoices)
         addVoice (voice.release());
+}
+
+void Synthesiser::setGroupRenderer (std::unique_ptr<GroupRenderer> renderer)
+{
+    const juce::ScopedLock sl (voicesLock);
+    groupRenderer = std::move (renderer);
+}
+
+void Synthesiser::renderNextSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const juce::ScopedLock sl (voicesLock);
+    activeVoices.clear();
+
+    // Voices added one by one, past the reserved room, render one by one rather than allocate.
+    if (groupRenderer == nullptr || activeVoices.capacity() < static_cast<size_t> (voices.size()))
+    {
+        for (int i = 0; i < voices.size(); ++i)
+            if (voiceAt (i)->isActive())
+                voiceAt (i)->renderNextBlock (buffer, startSample, numSamples);
+
+        return;
+    }
+
+    for (int i = 0; i < voices.size(); ++i)
+        if (voiceAt (i)->isActive())
+            activeVoices.push_back (voiceAt (i));
+
+    groupRenderer->render (activeVoices.data(), static_cast<int> (activeVoices.size()), buffer, startSample, numSamples);
 }
 
 int Synthesiser::countSoundingVoices() const noexcept

@@ -2,6 +2,7 @@
 
 #include "SynthesiserVoice.h"
 
+#include <memory>
 #include <vector>
 
 namespace gin
@@ -47,10 +48,23 @@ public:
 
     const std::vector<juce::MPENote>& getNoteStack() const noexcept { return noteStack; }
 
+    /** Renders a block's active voices together, where a voice type can share work across voices. */
+    struct GroupRenderer
+    {
+        virtual ~GroupRenderer() = default;
+        virtual void render (SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
+                             int startSample, int numSamples) noexcept = 0;
+    };
+
+    /** From now on the active voices render through this one (message thread, before playing). */
+    void setGroupRenderer (std::unique_ptr<GroupRenderer> renderer);
+
 protected:
     void noteAdded (juce::MPENote newNote) override;
     void noteReleased (juce::MPENote finishedNote) override;
     juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const override;
+    void renderNextSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::MPESynthesiser::renderNextSubBlock;
 
 private:
     SynthesiserVoice* voiceAt (int index) const noexcept { return static_cast<SynthesiserVoice*> (voices.getUnchecked (index)); }
@@ -62,6 +76,8 @@ private:
     int numVoices = 32;
 
     mutable std::vector<SynthesiserVoice*> stealCandidates;
+    std::vector<SynthesiserVoice*> activeVoices;   // capacity for every voice: rendering never allocates
+    std::unique_ptr<GroupRenderer> groupRenderer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synthesiser)
 };

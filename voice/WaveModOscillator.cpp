@@ -1,6 +1,7 @@
 #include "WaveModOscillator.h"
 
 #include "ModulatorRatios.h"
+#include "PolynomialSine.h"
 
 #include <cmath>
 #include <limits>
@@ -60,6 +61,8 @@ void WaveModOscillator::applyRates() noexcept
 
     // The width smoother runs once per output sample, so at the base rate.
     widthSmoothCoef = std::exp (-twoPi * juce::jmin (0.5, 20.0 / static_cast<double> (baseRate)));
+    settledWidthTarget = -1.0f;
+    ratesCurrent = false;
 }
 
 void WaveModOscillator::setTrackingMode (int mode)
@@ -105,7 +108,7 @@ void WaveModOscillator::mixChanged (float newMix) noexcept
 void WaveModOscillator::sweepEndChanged (float newEndSemitones) noexcept
 {
     endSemitones = newEndSemitones;
-    endRatio = std::pow (2.0f, endSemitones / 12.0f);
+    endRatio = std::exp2 (endSemitones / 12.0f);
 }
 
 void WaveModOscillator::restart() noexcept
@@ -143,6 +146,7 @@ void WaveModOscillator::updateRatio() noexcept
     }
 
     ratioCurrent = true;
+    ratesCurrent = false;
 }
 
 void WaveModOscillator::updateWidthTerm() noexcept
@@ -159,15 +163,15 @@ void WaveModOscillator::updateGateLevels() noexcept
 {
     // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
     const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
-    gateLevel = static_cast<float> (std::sin (kw * halfPi));
-    gateModDepth = static_cast<float> (std::sin ((1.0 - kw) * halfPi));
+    gateLevel = static_cast<float> (polynomialSine (kw * halfPi));
+    gateModDepth = static_cast<float> (polynomialSine ((1.0 - kw) * halfPi));
     gateLevelsCurrent = true;
 }
 
 void WaveModOscillator::updateMixGains() noexcept
 {
-    heldGain = static_cast<float> (std::sin ((1.0 - static_cast<double> (mix)) * halfPi));
-    gateGain = static_cast<float> (std::sin (static_cast<double> (mix) * halfPi));
+    heldGain = static_cast<float> (polynomialSine ((1.0 - static_cast<double> (mix)) * halfPi));
+    gateGain = static_cast<float> (polynomialSine (static_cast<double> (mix) * halfPi));
 }
 
 float WaveModOscillator::advanceSweep() noexcept
@@ -179,6 +183,9 @@ float WaveModOscillator::advanceSweep() noexcept
 
 void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
 {
+    ratesCurrent = true;
+    ratesNoteHz = noteHz;
+    ratesSweep = sweep;
     frequency = juce::jmax (1.0f, noteHz) * sweep * bendFactor;
 
     float modulatorHz = 0.0f;
@@ -212,9 +219,14 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
         periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
 }
 
+float WaveModOscillator::nextJitter() noexcept
+{
+    return noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+}
+
 float WaveModOscillator::tick() noexcept
 {
-    const auto jitter = noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+    const auto jitter = nextJitter();
 
     // Specialised per mode and step count, so the inner loop has no branch on either.
     if (trackingMode == 1)
@@ -258,22 +270,23 @@ float WaveModOscillator::runSteps (float jitter) noexcept
         if (gate > 0.0f)
             held = static_cast<float> (carrierValue);
 
-        held = flushDenormal (held);
-
         const auto v = (heldGain * held + gateGain * gate) * (1.0f + jitter) + jitter;
-        low1 = flushDenormal ((1.0 - g) * static_cast<double> (v) + g * low1);
-        low2 = flushDenormal ((1.0 - g) * static_cast<double> (static_cast<float> (low1)) + g * low2);
+        low1 = (1.0 - g) * static_cast<double> (v) + g * low1;
+        low2 = (1.0 - g) * static_cast<double> (static_cast<float> (low1)) + g * low2;
 
         // Oversampled: only the first sub-step is heard, the others advance the state.
         if (step == 0)
             result = static_cast<float> (low2);
     }
 
+    // The processor runs with denormals off; this guards the states between output samples.
+    carrierSine.flush();
+    modulatorSine.flush();
     carrier = carrierSine;
     modulator = modulatorSine;
-    heldValue = held;
+    heldValue = flushDenormal (held);
     count = clock;
-    lp1 = low1;
-    lp2 = low2;
+    lp1 = flushDenormal (low1);
+    lp2 = flushDenormal (low2);
     return result;
 }

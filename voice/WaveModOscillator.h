@@ -49,10 +49,19 @@ public:
     }
 
     /** Detuning of the modulator against the note ("Beating"), about ±0.005. */
-    void setBeat (float newBeat) noexcept                  { beat = newBeat; }
+    void setBeat (float newBeat) noexcept
+    {
+        ratesCurrent = ratesCurrent && newBeat == beat;
+        beat = newBeat;
+    }
 
     /** Random level jitter of n = level × (0.5 .. 1) per output sample when on. */
-    void setNoise (bool on, float level) noexcept          { noiseOn = on; noiseLevel = level; }
+    void setNoise (bool on, float level) noexcept
+    {
+        ratesCurrent = ratesCurrent && on == noiseOn;
+        noiseOn = on;
+        noiseLevel = level;
+    }
 
     /** Equal-power crossfade 0..1 (clamped): 0 the held signal only, 1 the gate only. */
     void setMix (float newMix) noexcept
@@ -77,7 +86,11 @@ public:
     void setSweepIncrement (float increment) noexcept      { sweepIncrement = increment; }
 
     /** Pitch-wheel frequency factor, 1 at the centre. */
-    void setBendFactor (float factor) noexcept             { bendFactor = factor; }
+    void setBendFactor (float factor) noexcept
+    {
+        ratesCurrent = ratesCurrent && factor == bendFactor;
+        bendFactor = factor;
+    }
 
     /** Note start: clears the held value, pulse clock, sweep and lowpass, and restarts both sines. */
     void restart() noexcept;
@@ -86,15 +99,28 @@ public:
         for this note frequency in Hz (below 1 Hz plays 1 Hz). */
     void setFrequency (float noteHz) noexcept
     {
-        setGeneratorRates (noteHz, sweepPosition <= 1.0f ? advanceSweep() : endRatio);
+        const auto sweep = sweepPosition <= 1.0f ? advanceSweep() : endRatio;
+
+        // A held note sets the same frequency every sample: the rates only when an input moved.
+        if (! (ratesCurrent && noteHz == ratesNoteHz && sweep == ratesSweep))
+            setGeneratorRates (noteHz, sweep);
     }
 
     /** Per sample, after the envelope step: applies the 20 Hz width smoother towards widthTarget
         (already clamped and squared by the caller), stores pitch, and recomputes ratio and widthTerm. */
     void updatePitchAndWidth (float newPitch, float widthTarget) noexcept
     {
-        smoothedWidth = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (clampUnit (widthTarget))
-                                       + widthSmoothCoef * smoothedWidth);
+        const auto target = clampUnit (widthTarget);
+
+        // Once the smoother stands still at this target it stays there: no need to run it.
+        if (target != settledWidthTarget)
+        {
+            const auto next = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (target)
+                                             + widthSmoothCoef * smoothedWidth);
+            settledWidthTarget = next == smoothedWidth ? target : -1.0f;
+            smoothedWidth = next;
+        }
+
         setPitch (newPitch);
         setWidth (static_cast<float> (smoothedWidth));
     }
@@ -103,11 +129,42 @@ public:
     void settleWidth (float target) noexcept
     {
         smoothedWidth = clampUnit (target);
+        settledWidthTarget = -1.0f;
         setWidth (static_cast<float> (smoothedWidth));
     }
 
     /** One output sample. */
     float tick() noexcept;
+
+    /** What one output sample's steps take; the oscillator bank steps several voices with it. */
+    struct StepInputs
+    {
+        double carrierIncrement, modulatorIncrement;
+        float periodSamples, widthTerm, heldGain, gateGain, gateLevel, gateModDepth, jitter;
+    };
+
+    /** The inputs of this output sample, jitter drawn: what tick() would take, for the bank. */
+    StepInputs nextStepInputs() noexcept
+    {
+        return { carrier.getIncrement(), modulator.getIncrement(), periodSamples, widthTerm, heldGain, gateGain,
+                 gateLevel, gateModDepth, nextJitter() };
+    }
+
+    bool followsNote() const noexcept                      { return trackingMode == 1; }
+
+    /** True when setFrequency (noteHz) and updatePitchAndWidth (pitch, widthTarget) would
+        change nothing: the sweep is over, the rates are those of noteHz, pitch and width stand
+        still. Then every sample's step inputs are the same but for the jitter. */
+    bool holdsStill (float noteHz, float newPitch, float widthTarget) const noexcept
+    {
+        return sweepPosition > 1.0f && ratesCurrent && noteHz == ratesNoteHz && endRatio == ratesSweep
+            && clampUnit (widthTarget) == settledWidthTarget && clampUnit (newPitch) == pitch && ratioCurrent
+            && static_cast<float> (smoothedWidth) == width;
+    }
+
+    /** This output sample's jitter (0 without noise), for step inputs that otherwise hold still. */
+    float drawJitter() noexcept                            { return nextJitter(); }
+    double getLowpassCoef() const noexcept                 { return lowpassCoef; }
 
     /** Fundamental played this sample in Hz, after sweep and bend (before the generator cap). */
     float getFrequency() const noexcept                    { return frequency; }
@@ -140,6 +197,9 @@ private:
 
     template <bool followsNote, int numSteps>
     float runSteps (float jitter) noexcept;
+    float nextJitter() noexcept;
+
+    friend class OscillatorBank;
 
     void applyRates() noexcept;
     void updateRatio() noexcept;
@@ -178,6 +238,10 @@ private:
     float sweepPosition = 0.0f;
     float bendFactor = 1.0f;
 
+    bool ratesCurrent = false;   // false until the generator rates match the inputs below
+    float ratesNoteHz = 0.0f;
+    float ratesSweep = 0.0f;
+
     float frequency = 0.0f;
     float periodSamples = 1.0f;  // run-rate samples per pulse-clock period
     float count = 0.0f;
@@ -188,6 +252,7 @@ private:
     double lp2 = 0.0;
     double widthSmoothCoef = 0.0;
     double smoothedWidth = 1.0;
+    float settledWidthTarget = -1.0f;  // the target the smoother stands still at; −1 while it moves
 
     QuadratureSine modulator;
     QuadratureSine carrier;

@@ -249,3 +249,26 @@ TEST (LFO, RandomWaveAtRateZeroStaysAtZero)
     for (auto value : render (lfo, 48000))
         ASSERT_EQ (value, 0.0f);
 }
+
+TEST (LFO, SkippingSamplesLeavesThePhaseWhereTicksWould)
+{
+    // An LFO that is off is skipped a block at a time; switched on again it must read on from
+    // the same place, wrapping past the end of the cycle as ticks do.
+    for (const auto& [hz, samples] : { std::pair { 1.0f, 512 }, std::pair { 9.7f, 48000 * 3 }, std::pair { 0.1f, 1 } })
+    {
+        LFO ticked (48000.0f), skipped (48000.0f);
+
+        for (auto* lfo : { &ticked, &skipped })
+        {
+            lfo->setRate (hz);
+            lfo->setWave (3);
+            render (*lfo, 100);
+        }
+
+        render (ticked, samples);
+        skipped.skip (samples);
+
+        EXPECT_EQ (skipped.getPhase(), ticked.getPhase()) << hz;
+        EXPECT_EQ (render (skipped, 300), render (ticked, 300)) << hz;
+    }
+}

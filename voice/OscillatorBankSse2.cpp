@@ -1,0 +1,7 @@
+// Built for plain x86-64: SSE2, two lanes a step.
+#include "OscillatorBankSteps.h"
+
+void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept
+{
+    runAll<2> (rows, numSamples, followsNote, subSteps, lowpassCoef);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+// The oscillator bank's stepping code, included by one source file per instruction set. It
+// uses the compiler's vector types and nothing from any library, all of it with internal
+// linkage: no inline function built for AVX2 can stand in for a plain one elsewhere.
+//
+// Each operation is the one WaveModOscillator's tick performs, in the same precision and order.
+
+#include "OscillatorBankRows.h"
+
+namespace
+{
+// Vector types by lane count (an alias template would lose the attribute).
+template <int L> struct Vectors;
+
+template <> struct Vectors<2>
+{
+    typedef double Doubles __attribute__ ((vector_size (16)));
+    typedef float Floats __attribute__ ((vector_size (8)));
+    typedef int Masks32 __attribute__ ((vector_size (8)));
+};
+
+template <> struct Vectors<4>
+{
+    typedef double Doubles __attribute__ ((vector_size (32)));
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Masks32 __attribute__ ((vector_size (16)));
+};
+
+template <typename Vector, typename Element>
+inline Vector loadRow (const Element* source) noexcept
+{
+    Vector v;
+    __builtin_memcpy (&v, source, sizeof (v));
+    return v;
+}
+
+template <typename Vector, typename Element>
+inline void storeRow (Element* target, Vector v) noexcept
+{
+    __builtin_memcpy (target, &v, sizeof (v));
+}
+
+template <typename Vector>
+inline Vector flushed (Vector v, Vector threshold) noexcept
+{
+    return (v < threshold && v > -threshold) ? Vector {} : v;
+}
+
+template <int L, bool followsNote, int subSteps>
+inline void runLanes (const OscillatorBankRows& rows, int numSamples, double lowpassCoef) noexcept
+{
+    using D = typename Vectors<L>::Doubles;
+    using F = typename Vectors<L>::Floats;
+    using Masks32 = typename Vectors<L>::Masks32;
+    constexpr decltype (sizeof (int)) groups = OscillatorBankRows::lanes / L;
+
+    const D g = D {} + lowpassCoef;
+    const D oneMinusG = D {} + (1.0 - lowpassCoef);
+    const D thresholdD = D {} + 1.1754943508222875e-29;
+    const F thresholdF = F {} + static_cast<float> (1.1754943508222875e-29);
+    const F plusOne = F {} + 1.0f, minusOne = F {} - 1.0f, zeroF = F {};
+
+    D carrierCos[groups], carrierSin[groups], modulatorCos[groups], modulatorSin[groups], low1[groups], low2[groups];
+    F held[groups], clock[groups];
+
+    for (decltype (sizeof (int)) k = 0; k < groups; ++k)
+    {
+        carrierCos[k] = loadRow<D> (rows.carrierCos + static_cast<int> (k) * L);
+        carrierSin[k] = loadRow<D> (rows.carrierSin + static_cast<int> (k) * L);
+        modulatorCos[k] = loadRow<D> (rows.modulatorCos + static_cast<int> (k) * L);
+        modulatorSin[k] = loadRow<D> (rows.modulatorSin + static_cast<int> (k) * L);
+        low1[k] = loadRow<D> (rows.lowpass1 + static_cast<int> (k) * L);
+        low2[k] = loadRow<D> (rows.lowpass2 + static_cast<int> (k) * L);
+        held[k] = loadRow<F> (rows.held + static_cast<int> (k) * L);
+        clock[k] = loadRow<F> (rows.count + static_cast<int> (k) * L);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (decltype (sizeof (int)) k = 0; k < groups; ++k)
+        {
+            const auto at = i * OscillatorBankRows::lanes + static_cast<int> (k) * L;
+            const auto carrierStep = loadRow<D> (rows.carrierIncrement + at);
+            const auto modulatorStep = loadRow<D> (rows.modulatorIncrement + at);
+            const auto widthTerm = loadRow<F> (rows.widthTerm + at);
+            const auto heldGain = loadRow<F> (rows.heldGain + at);
+            const auto gateGain = loadRow<F> (rows.gateGain + at);
+            const auto jitter = loadRow<F> (rows.jitter + at);
+            const auto period = loadRow<F> (rows.periodSamples + at);
+            const auto gateLevel = loadRow<F> (rows.gateLevel + at);
+            const auto gateModDepth = __builtin_convertvector (loadRow<F> (rows.gateModDepth + at), D);
+            F result {};
+
+            for (int step = 0; step < subSteps; ++step)
+            {
+                carrierCos[k] = carrierCos[k] - carrierStep * carrierSin[k];
+                carrierSin[k] = carrierSin[k] + carrierStep * carrierCos[k];
+                const auto carrierValue = carrierSin[k];
+                F gate;
+
+                if constexpr (followsNote)
+                {
+                    modulatorCos[k] = modulatorCos[k] - modulatorStep * modulatorSin[k];
+                    modulatorSin[k] = modulatorSin[k] + modulatorStep * modulatorCos[k];
+                    const auto open = __builtin_convertvector (modulatorSin[k] > __builtin_convertvector (widthTerm, D), Masks32);
+                    gate = open ? plusOne : minusOne;
+                }
+                else
+                {
+                    clock[k] = clock[k] > period ? clock[k] - period : clock[k];
+                    const auto high = clock[k] < 0.5f * widthTerm * period;
+                    clock[k] = clock[k] + 1.0f;
+                    modulatorCos[k] = modulatorCos[k] - modulatorStep * modulatorSin[k];
+                    modulatorSin[k] = modulatorSin[k] + modulatorStep * modulatorCos[k];
+                    const auto level = __builtin_convertvector (high ? gateLevel : -gateLevel, D);
+                    gate = __builtin_convertvector (level + gateModDepth * modulatorSin[k], F);
+                }
+
+                held[k] = gate > zeroF ? __builtin_convertvector (carrierValue, F) : held[k];
+
+                const auto v = (heldGain * held[k] + gateGain * gate) * (1.0f + jitter) + jitter;
+                low1[k] = oneMinusG * __builtin_convertvector (v, D) + g * low1[k];
+                low2[k] = oneMinusG * __builtin_convertvector (__builtin_convertvector (low1[k], F), D) + g * low2[k];
+
+                if (step == 0)
+                    result = __builtin_convertvector (low2[k], F);
+            }
+
+            storeRow (rows.output + at, result);
+
+            carrierCos[k] = flushed (carrierCos[k], thresholdD);
+            carrierSin[k] = flushed (carrierSin[k], thresholdD);
+            modulatorCos[k] = flushed (modulatorCos[k], thresholdD);
+            modulatorSin[k] = flushed (modulatorSin[k], thresholdD);
+            held[k] = flushed (held[k], thresholdF);
+            low1[k] = flushed (low1[k], thresholdD);
+            low2[k] = flushed (low2[k], thresholdD);
+        }
+    }
+
+    for (decltype (sizeof (int)) k = 0; k < groups; ++k)
+    {
+        storeRow (rows.carrierCos + static_cast<int> (k) * L, carrierCos[k]);
+        storeRow (rows.carrierSin + static_cast<int> (k) * L, carrierSin[k]);
+        storeRow (rows.modulatorCos + static_cast<int> (k) * L, modulatorCos[k]);
+        storeRow (rows.modulatorSin + static_cast<int> (k) * L, modulatorSin[k]);
+        storeRow (rows.lowpass1 + static_cast<int> (k) * L, low1[k]);
+        storeRow (rows.lowpass2 + static_cast<int> (k) * L, low2[k]);
+        storeRow (rows.held + static_cast<int> (k) * L, held[k]);
+        storeRow (rows.count + static_cast<int> (k) * L, clock[k]);
+    }
+}
+
+/** The four specialisations: per mode and step count, so the loop has no branch on either. */
+template <int L>
+inline void runAll (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept
+{
+    if (followsNote)
+        subSteps == 4 ? runLanes<L, true, 4> (rows, numSamples, lowpassCoef) : runLanes<L, true, 1> (rows, numSamples, lowpassCoef);
+    else
+        subSteps == 4 ? runLanes<L, false, 4> (rows, numSamples, lowpassCoef) : runLanes<L, false, 1> (rows, numSamples, lowpassCoef);
+}
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "OscillatorBank.h"
+#include "SynthVoiceMPE.h"
+#include "Synthesiser.h"
+
+/** Renders the active voices four at a time, their oscillators stepped together in an
+    OscillatorBank; envelope, LFO, filters and the rest stay with each voice. The voices sound
+    exactly as rendered one by one. All voices must be SynthVoiceMPE objects. */
+class SynthVoiceBank : public gin::Synthesiser::GroupRenderer
+{
+public:
+    void render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
+                 int startSample, int numSamples) noexcept override;
+
+private:
+    void renderGroup (SynthVoiceMPE* const* group, int count, juce::AudioBuffer<float>& buffer,
+                      int startSample, int numSamples) noexcept;
+
+    OscillatorBank bank;
+};
