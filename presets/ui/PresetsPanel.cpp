@@ -236,6 +236,8 @@ void PresetsPanel::resized()
 
     fromRight (closeButton, fittedButtonWidth (closeButton, m));
     const auto helpWidth = fromRight (helpButton, fittedButtonWidth (helpButton, m));
+    // The switch fits its text to its own height.
+    autoloadSwitch.setSize (autoloadSwitch.getWidth(), juce::jmax (0, m - 4));
     autoloadSwitch.changeWidthToFitText();
     const auto autoloadWidth = fromRight (autoloadSwitch, autoloadSwitch.getWidth());
 
