@@ -183,9 +183,9 @@ void PresetsMetadataTable::selectedRowsChanged (int lastRowSelected)
 
     const auto row = static_cast<size_t> (lastRowSelected);
 
-    // The manager already stepped here (the toolbar's arrows): loading again would only
-    // replace the same state a second time.
-    if (manager.selectedIndex == row && row < rows.size() && manager.currentPreset == rows[row])
+    // The manager is selecting this row itself (the toolbar's arrows) and loads it: loading
+    // here as well would replace the same state a second time.
+    if (manager.selectedIndex == row)
         return;
 
     manager.selectPreset (row);
