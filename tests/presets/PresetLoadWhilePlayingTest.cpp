@@ -34,46 +34,51 @@ juce::MidiBuffer chordOff()
         midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
     return midi;
 }
-kestrune::Preset& presetNamed (kestrune::PresetManager& manager, const juce::String& name)
+/** A chord held on a sustaining pad, then a preset loaded while the keys stay down. */
+struct HeldChord
 {
-    for (const auto& preset : manager.presets)
-        if (preset->name == name)
-            return *preset;
-    throw std::runtime_error ("no preset " + name.toStdString());
-}
+    HeldChord() : manager (harness.processor().presetManager), rate (static_cast<int> (harness.sampleRate))
+    {
+        for (const auto& preset : manager.presets)
+            if (preset->name == "Soft Sine Pad")
+                pad = preset.get();
 
-/** A chord held on a sustaining pad, then the preset loaded while the keys stay down; returns
-    the audio just before and just after the load. */
-std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> loadWhileHeld (ProcessorHarness& harness, kestrune::Preset& pad, kestrune::Preset& preset)
-{
-    auto& manager = harness.processor().presetManager;
-    const auto rate = static_cast<int> (harness.sampleRate);
-    manager.loadPreset (&pad);
-    harness.render (chordOn(), rate / 2);
-    auto before = harness.render ({}, rate / 10);
-    manager.loadPreset (&preset);
-    return { std::move (before), harness.render ({}, rate / 4) };
-}
+        if (pad == nullptr)
+            throw std::runtime_error ("no sustaining pad in the library");
+    }
 
+    /** The audio just before and just after loading the preset. */
+    std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> load (kestrune::Preset& preset)
+    {
+        manager.loadPreset (pad);
+        harness.render (chordOn(), rate / 2);
+        auto before = harness.render ({}, rate / 10);
+        manager.loadPreset (&preset);
+        return { std::move (before), harness.render ({}, rate / 4) };
+    }
+
+    ProcessorHarness harness;
+    kestrune::PresetManager& manager;
+    const int rate;
+    kestrune::Preset* pad = nullptr;
+};
 } // namespace
 
 TEST (PresetLoadWhilePlaying, HeldNotesEndAfterTheirKeysWhateverPresetWasLoaded)
 {
-    ProcessorHarness harness;
-    auto& manager = harness.processor().presetManager;
-    auto& pad = presetNamed (manager, "Soft Sine Pad");
-    const auto rate = static_cast<int> (harness.sampleRate);
+    HeldChord held;
+    auto& harness = held.harness;
 
     // Loading switches the arpeggiator on or off under held keys in some of these.
-    for (const auto& preset : manager.presets)
+    for (const auto& preset : held.manager.presets)
     {
-        const auto [before, after] = loadWhileHeld (harness, pad, *preset);
+        const auto [before, after] = held.load (*preset);
         EXPECT_TRUE (std::isfinite (after.getMagnitude (0, after.getNumSamples()))) << preset->name;
 
         harness.render (chordOff(), harness.blockSize);
 
         for (int second = 0; second < 30 && harness.activeVoices() > 0; ++second)
-            harness.render ({}, rate);
+            harness.render ({}, held.rate);
 
         EXPECT_EQ (harness.activeVoices(), 0) << preset->name << ": notes hang after their keys were let go";
     }
@@ -84,14 +89,13 @@ TEST (PresetLoadWhilePlaying, HeldNotesEndAfterTheirKeysWhateverPresetWasLoaded)
 // --gtest_also_run_disabled_tests to see the figures.
 TEST (PresetLoadWhilePlaying, DISABLED_TheStepAtALoadStaysWithinTheSoundsOwnSteps)
 {
-    ProcessorHarness harness;
-    auto& manager = harness.processor().presetManager;
-    auto& pad = presetNamed (manager, "Soft Sine Pad");
-    const auto rate = static_cast<int> (harness.sampleRate);
+    HeldChord held;
+    auto& harness = held.harness;
+    const auto rate = held.rate;
 
-    for (const auto& preset : manager.presets)
+    for (const auto& preset : held.manager.presets)
     {
-        const auto [before, after] = loadWhileHeld (harness, pad, *preset);
+        const auto [before, after] = held.load (*preset);
 
         // The step right at the change against the steepest steps of the sound around it.
         const auto steady = std::max (largestStep (before, 0, before.getNumSamples()), largestStep (after, rate / 20, after.getNumSamples()));
