@@ -123,6 +123,8 @@ void PresetsPanel::saveChanges()
     unsavedWarning.setText (notWrittenText, juce::dontSendNotification);
     unsavedWarning.setVisible (! table.pendingEdits.empty());
 
+    // The rebuilt tree shows nothing selected: the filter it reports into starts empty too.
+    panelFilter = {};
     manager.setFilter ({});
     showRows();
     filterTree.reload();
