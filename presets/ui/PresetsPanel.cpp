@@ -102,7 +102,9 @@ void PresetsPanel::refreshFilter()
 void PresetsPanel::saveChanges()
 {
     // Edits are matched to presets by file, so none lands on a preset of an earlier scan.
+    // Edits whose file the library no longer has are dropped, and said so.
     std::map<juce::String, PresetsMetadataTable::PendingEdit> notWritten;
+    auto dropped = false;
 
     for (const auto& [path, edit] : table.pendingEdits)
     {
@@ -110,9 +112,8 @@ void PresetsPanel::saveChanges()
                                          [&path = path] (const auto& preset) { return preset->filePath == path; });
 
         if (found == manager.presets.end() || path.isEmpty())
-            continue;
-
-        if (! (*found)->updateMetadata (withEdit ((*found)->getMetadata(), edit)))
+            dropped = true;
+        else if (! (*found)->updateMetadata (withEdit ((*found)->getMetadata(), edit)))
             notWritten.emplace (path, edit);
     }
 
@@ -121,7 +122,7 @@ void PresetsPanel::saveChanges()
 
     saveChangesButton.setEnabled (! table.pendingEdits.empty());
     unsavedWarning.setText (notWrittenText, juce::dontSendNotification);
-    unsavedWarning.setVisible (! table.pendingEdits.empty());
+    unsavedWarning.setVisible (dropped || ! table.pendingEdits.empty());
 
     // The rebuilt tree shows nothing selected: the filter it reports into starts empty too.
     panelFilter = {};

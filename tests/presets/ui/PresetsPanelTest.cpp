@@ -175,6 +175,25 @@ TEST (PresetsPanel, EditsThatCannotBeWrittenStayPendingAndSaySo)
     EXPECT_EQ (nameOnDisk (browser.file ("02 Bass.xml")), "Sub Bass");
 }
 
+TEST (PresetsPanel, AnEditWhosePresetFileIsGoneIsDroppedWithANotice)
+{
+    BrowserSession browser (library);
+    OpenPresetsPanel open (browser);
+
+    open.edit (3, Table::notesColumn, "bright");
+    browser.file ("04 Lead.xml").deleteFile();
+    browser.manager().rescan(); // another editor's save, say
+
+    EXPECT_EQ (open.rowNames(), (Names { "Pad 10", "Bass", "pad 2", "Untyped" }));
+    EXPECT_FALSE (open.panel.getTable().cellText (3, Table::notesColumn).second) << "no edit shows on the preset now in its row";
+
+    click (buttonWithText (open.panel, "save changes"));
+    EXPECT_FALSE (browser.file ("04 Lead.xml").exists()) << "a deleted preset is not written back";
+    EXPECT_TRUE (open.panel.getTable().pendingEdits.empty());
+    EXPECT_TRUE (open.warning().isVisible());
+    EXPECT_EQ (open.warning().getText(), "<<< Some changes could not be written");
+}
+
 TEST (PresetsPanel, EscapeClosesTheHelpFirstAndTheHelpDimsTheTitle)
 {
     BrowserSession browser (library);

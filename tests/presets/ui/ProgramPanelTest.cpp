@@ -181,3 +181,27 @@ TEST (ProgramPanel, AFailedWriteKeepsTheOldFileAndSaysNothingWasSaved)
     open.click ("update");
     EXPECT_EQ (nameOnDisk (file), "Lead") << "once the folder is writable again";
 }
+
+TEST (ProgramPanel, UpdateRefusesAFileThatBecameAPipeOrAFolderSinceTheScan)
+{
+    for (const auto* replacement : { "pipe", "folder" })
+    {
+        BrowserSession browser { namedPreset ("Glass", "Pad") };
+        const auto file = browser.file ("01 Glass.xml");
+        browser.manager().selectPreset (0);
+        browser.turnKnob ("attack1", 0.7f);
+        OpenProgramPanel open (browser);
+        open.show();
+
+        file.deleteFile();
+        if (juce::String (replacement) == "pipe")
+            ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+        else
+            ASSERT_TRUE (file.createDirectory());
+
+        open.click ("update"); // must neither block on the pipe nor write into the folder
+        EXPECT_EQ (open.message(), "Could not write the preset file: nothing was saved") << replacement;
+        EXPECT_EQ (file.isDirectory(), juce::String (replacement) == "folder");
+        EXPECT_EQ (file.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << replacement;
+    }
+}
