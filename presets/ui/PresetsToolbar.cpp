@@ -214,13 +214,11 @@ void PresetsToolbar::parentHierarchyChanged()
     if (parent == nullptr || presetsPanel.getParentComponent() == parent)
         return;
 
-    presetsPanel.setVisible (true);
+    // Both start hidden; hiding them by their toggles would fade a ghost over a window just opened.
+    presetsPanel.setVisible (false);
     parent->addChildComponent (presetsPanel);
-    presetsPanel.togglePanel();
-
-    programPanel.setVisible (true);
-    parent->addChildComponent (programPanel);
     programPanel.setVisible (false);
+    parent->addChildComponent (programPanel);
 
     parentSizeChanged();
 }
