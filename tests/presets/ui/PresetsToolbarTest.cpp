@@ -12,9 +12,14 @@ using namespace kestrune;
 
 namespace
 {
-void pump (int milliseconds)
+/** Lets the toolbar's timer run until the check holds, for at most two seconds (a loaded
+    machine may hold a 60 ms timer back). */
+template <typename Check>
+bool pumpUntil (Check check)
 {
-    pumpMessages (milliseconds);
+    for (int waited = 0; waited < 2000 && ! check(); waited += 20)
+        pumpMessages (20);
+    return check();
 }
 
 PresetsToolbar& toolbarOf (juce::Component& editor)
@@ -43,7 +48,8 @@ struct EditorSession
     void turnKnob (const char* id, float normalised)
     {
         folder.processor.parameterTree.getParameter (id)->setValueNotifyingHost (normalised);
-        pump (80); // the tree's own timer takes the value, with an undo step
+        // The tree takes the value, with an undo step, on its timer or when its state is copied.
+        static_cast<void> (folder.processor.parameterTree.copyState());
     }
 
     EditorTestFolder folder;
@@ -75,7 +81,7 @@ TEST (PresetsToolbar, CountsModificationsAndTheDiscardLeavesNothingToRedo)
     auto& manager = session.manager();
     auto& undo = session.folder.processor.undoManager;
     manager.selectNext();
-    pump (100);
+    ASSERT_TRUE (pumpUntil ([&] { return manager.program->editedState.isValid(); }));
 
     EXPECT_EQ (labelOf (editor, "mods").getText(), "mods 0");
     EXPECT_EQ (findInside<juce::Label> (editor, [] (juce::Label& l) { return l.getName() == "compare"; })->getText(), "original");
@@ -89,10 +95,10 @@ TEST (PresetsToolbar, CountsModificationsAndTheDiscardLeavesNothingToRedo)
         session.turnKnob ("attack1", value);
     }
 
-    pump (100);
     const auto count = undo.getNumberOfUnitsTakenUpByStoredCommands() / 52;
     EXPECT_GT (count, 0);
-    EXPECT_EQ (labelOf (editor, "mods").getText(), "mods " + juce::String (count));
+    EXPECT_TRUE (pumpUntil ([&] { return labelOf (editor, "mods").getText() == "mods " + juce::String (count); }))
+        << labelOf (editor, "mods").getText();
     auto& compare = *findInside<juce::Label> (editor, [] (juce::Label& l) { return l.getName() == "compare"; });
     EXPECT_EQ (compare.getText(), "edited");
     EXPECT_TRUE (manager.modified);
@@ -121,13 +127,11 @@ TEST (PresetsToolbar, TheSaveButtonRestsWhileTheBrowserIsOpen)
     EXPECT_EQ (toolbar.getProgramPanel().getBounds(), toolbar.getParentComponent()->getLocalBounds());
 
     click (buttonWithText (toolbar, nameShown (editor)));
-    pump (100);
     EXPECT_TRUE (toolbar.getPresetsPanel().isVisible());
-    EXPECT_FALSE (save.isEnabled());
+    EXPECT_TRUE (pumpUntil ([&] { return ! save.isEnabled(); }));
 
     toolbar.getPresetsPanel().togglePanel();
-    pump (100);
-    EXPECT_TRUE (save.isEnabled());
+    EXPECT_TRUE (pumpUntil ([&] { return save.isEnabled(); }));
 
     click (save);
     EXPECT_TRUE (toolbar.getProgramPanel().isVisible());
