@@ -43,6 +43,16 @@ inline juce::TextPropertyComponent& property (juce::Component& root, const juce:
     throw std::runtime_error ("no property " + name.toStdString());
 }
 
+/** Lets timers run until the check holds, for at most the given time (a loaded machine may
+    hold a timer back); answers whether it holds. */
+template <typename Check>
+bool pumpUntil (Check check, int maxMilliseconds = 2000)
+{
+    for (int waited = 0; waited < maxMilliseconds && ! check(); waited += 20)
+        pumpMessages (20);
+    return check();
+}
+
 /** Clicks a button and lets the click arrive (buttons post it as a message). */
 inline void click (juce::Button& button)
 {

@@ -60,9 +60,10 @@ TEST (PresetsMetadataTable, ARejectedNameStaysInTheEditorThenGoesWithoutAChange)
     EXPECT_TRUE (open.table.getCellEditor().isBeingEdited());
     EXPECT_EQ (open.edits, 0);
 
-    pumpMessages (Table::EditableTextComponent::rejectedMilliseconds + 300);
+    pumpMessages (Table::EditableTextComponent::rejectedMilliseconds - 600);
+    EXPECT_TRUE (open.table.getCellEditor().isBeingEdited()) << "the rejected name stays a while";
 
-    EXPECT_FALSE (open.table.getCellEditor().isBeingEdited());
+    EXPECT_TRUE (pumpUntil ([&] { return ! open.table.getCellEditor().isBeingEdited(); }, 3000));
     EXPECT_FALSE (open.table.getClashWarning().isVisible());
     EXPECT_EQ (open.edits, 0);
     EXPECT_TRUE (open.table.pendingEdits.empty());

@@ -12,15 +12,6 @@ using namespace kestrune;
 
 namespace
 {
-/** Lets the toolbar's timer run until the check holds, for at most two seconds (a loaded
-    machine may hold a 60 ms timer back). */
-template <typename Check>
-bool pumpUntil (Check check)
-{
-    for (int waited = 0; waited < 2000 && ! check(); waited += 20)
-        pumpMessages (20);
-    return check();
-}
 
 PresetsToolbar& toolbarOf (juce::Component& editor)
 {
