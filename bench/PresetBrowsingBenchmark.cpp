@@ -40,13 +40,19 @@ struct BrowsingWindow
         toolbar.setBounds (470, 439, 688, 35);
     }
 
-    /** Draws what a screen would show after the change. */
-    void paint() { benchmark::DoNotOptimize (window.createComponentSnapshot (window.getLocalBounds())); }
+    /** Draws what a screen would show after the change, into one buffer kept as a window's is. */
+    void paint()
+    {
+        juce::Graphics g (screen);
+        window.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (screen.getPixelAt (0, 0));
+    }
 
     PlainSynthAudioProcessor processor;
     kestrune::PresetManager manager;
     juce::Component window;
     kestrune::PresetsToolbar toolbar;
+    juce::Image screen { juce::Image::ARGB, 1165, 559, true };
 };
 
 void stepThroughPresets (benchmark::State& state)
