@@ -49,6 +49,14 @@ void detach (PresetManager& manager, PresetsToolbar& toolbar)
 PresetsToolbar::PresetsToolbar (PresetManager& presetManager, juce::UndoManager* undo)
     : undoManager (undo), programPanel (presetManager), presetsPanel (presetManager), manager (presetManager)
 {
+    // Titles for screen readers: the buttons show a name, arrows and icons.
+    nameButton.setTitle ("Preset browser");
+    previousButton.setTitle ("Previous preset");
+    nextButton.setTitle ("Next preset");
+    saveButton.setTitle ("Save preset");
+    undoButton.setTitle ("Undo");
+    redoButton.setTitle ("Redo");
+
     undoButton.setIcon (makeUndoIcon());
     undoButton.setTooltip ("Undo");
     redoButton.setIcon (makeRedoIcon());
