@@ -1,6 +1,5 @@
 #include "PresetsHelpPanel.h"
 
-#include "PresetsPalette.h"
 
 namespace kestrune
 {
