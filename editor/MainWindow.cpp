@@ -59,7 +59,8 @@ const juce::StringArray arpModeNames { "up", "down", "up&down", "down&up", "rand
 } // namespace
 
 MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUse)
-    : processor (p), parameters (p.parameterTree), settings (settingsToUse), tempoField (p.internalBpm)
+    : processor (p), parameters (p.parameterTree), settings (settingsToUse), tempoField (p.internalBpm),
+      presetsToolbar (p.presetManager, &p.undoManager)
 {
     setOpaque (true);
     setLookAndFeel (&looks.windowLook);
@@ -85,11 +86,13 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
     buildOscillatorExtras();
     buildArpeggiatorStrip();
     buildOutputAndDisplays();
+    buildPresetsToolbar();
 
     updateDependents();
     applyColourScheme();
     refreshDisplays();
     startOrStopRefresh();
+    processor.presetManager.rescan();
 }
 
 MainWindow::~MainWindow()
@@ -107,6 +110,7 @@ MainWindow::~MainWindow()
     for (auto& knobOfRow : knobs)
         if (knobOfRow != nullptr)
             knobOfRow->setLookAndFeel (nullptr);
+    presetsToolbar.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -248,6 +252,14 @@ void MainWindow::buildOutputAndDisplays()
     bottomBar.setEnabled (false);
     addAndMakeVisible (bottomBar);
     bottomBar.setBounds (controlTables::bottomBar);
+}
+
+void MainWindow::buildPresetsToolbar()
+{
+    presetsToolbar.setLookAndFeel (&looks.toolbarLook);
+    addAndMakeVisible (presetsToolbar);
+    presetsToolbar.setBounds (controlTables::presetsToolbar);
+    presetsToolbar.unitsPerModification = 52;
 }
 
 //==============================================================================

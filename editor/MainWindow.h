@@ -15,6 +15,7 @@
 #include "editor/widgets/PassiveLed.h"
 #include "editor/widgets/SliderKnob.h"
 #include "editor/widgets/TopSpaceBackground.h"
+#include "presets/ui/PresetsToolbar.h"
 #include "common/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,6 +78,7 @@ private:
     void buildArpeggiatorStrip();
     void buildOutputAndDisplays();
     void buildFocusOrder();
+    void buildPresetsToolbar();
 
     kestrune::ClickToggle& addParameterToggle (const controlTables::ToggleRow&);
     void addParameterCombo (const controlTables::ComboRow&);
@@ -134,6 +136,7 @@ private:
     kestrune::PassiveLed meter { true };
     DrawableBar bottomBar;
     std::unique_ptr<kestrune::ArpView> arpView;
+    kestrune::PresetsToolbar presetsToolbar;
 
     // Released before the controls they act on (declared after them).
     std::array<std::unique_ptr<Attachments::SliderAttachment>, Param::count> sliderAttachments;

@@ -271,6 +271,14 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     queryTransport();
     const auto transport = currentTransport();
 
+    // Voices started on the other side of the switch (by keys, or by the arpeggiator's steps)
+    // would never hear their note-off: they end with their release tail instead of hanging.
+    if (arpSettings.on != arpeggiatorWasOn)
+    {
+        synth.turnOffAllVoices (true);
+        arpeggiatorWasOn = arpSettings.on;
+    }
+
     if (arpSettings.on)
         arpeggiator.processBlock (midi, numSamples, transport);
 

@@ -83,6 +83,7 @@ public:
     LFO lfoIndicator;
     LevelFollower levelFollower;
     Arpeggiator arpeggiator;
+    bool arpeggiatorWasOn = false; // audio thread only
 
     // Host transport, refreshed every block by queryTransport (audio thread only).
     double hostBpm = 120.0;

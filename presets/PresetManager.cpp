@@ -178,6 +178,13 @@ void PresetManager::rescan()
 
     if (filter.has_value())
         setFilter (PresetFilter (*filter));
+
+    visibleListChanged();
+}
+
+void PresetManager::visibleListChanged()
+{
+    library.setProperty (versionProperty, static_cast<int> (library.getProperty (versionProperty, 0)) + 1, nullptr);
 }
 
 void PresetManager::setFilter (const PresetFilter& newFilter)
@@ -188,6 +195,7 @@ void PresetManager::setFilter (const PresetFilter& newFilter)
         filteredPresets.clear();
         numVisible = presets.size();
         clearSelection();
+        visibleListChanged();
         return;
     }
 
@@ -219,6 +227,7 @@ void PresetManager::setFilter (const PresetFilter& newFilter)
     filter = newFilter;
     numVisible = filteredPresets.size();
     clearSelection();
+    visibleListChanged();
 }
 
 std::vector<Preset*> PresetManager::getVisiblePresets() const

@@ -113,7 +113,12 @@ public:
     juce::ValueTree selection { "selection" };
     bool modified = false;
 
+    /** Its version changes whenever the visible list is rebuilt (a rescan, a new filter), so
+        that every open browser refills its rows before it uses them again. */
+    juce::ValueTree library { "library" };
+
     static inline const juce::Identifier indexProperty { "index" };
+    static inline const juce::Identifier versionProperty { "version" };
 
     /** Any property change in the parameter tree counts as a modification of the program. */
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -122,6 +127,7 @@ private:
     Preset* visiblePreset (size_t index) const;
     bool isFactoryFile (const juce::File& file) const;
     void select (size_t index);
+    void visibleListChanged();
 
     PresetFolders folders;
     bool replacingState = false;

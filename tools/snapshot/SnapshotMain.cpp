@@ -1,7 +1,9 @@
 // Writes pictures of the editor window to PNG files, headless: at several widths, in both
-// colour schemes, at the display scales asked for, optionally with a preset loaded.
+// colour schemes, at the display scales asked for, optionally with a preset loaded and with
+// one of the preset overlays open (the browser, the browser's help or the program panel).
 //
 //   tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]
+//                      [--show browser|help|program]
 //
 // It runs in an empty home of its own, so the user's settings file is neither read nor
 // rewritten; preset names are those of the factory library, and a preset file may lie anywhere.
@@ -11,13 +13,16 @@
 #include "ProcessorSetup.h"
 
 #include "engine/PlainSynthAudioProcessor.h"
+#include "presets/ui/PresetsPalette.h"
+#include "presets/ui/PresetsToolbar.h"
 
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-constexpr auto usage = "usage: tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]";
+constexpr auto usage = "usage: tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]"
+                       " [--show browser|help|program]";
 
 struct Options
 {
@@ -25,6 +30,7 @@ struct Options
     juce::Array<int> widths { 804, 1165, 1920 };
     juce::Array<float> scales { 1.0f };
     juce::String preset;
+    juce::String overlay;
 };
 
 template <typename Number>
@@ -70,6 +76,13 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
         }
         else if (argument == "--preset")
             options.preset = value;
+        else if (argument == "--show")
+        {
+            if (! juce::StringArray { "browser", "help", "program" }.contains (value))
+                return "--show takes browser, help or program";
+
+            options.overlay = value;
+        }
         else
             return "unknown option " + argument;
     }
@@ -89,6 +102,48 @@ juce::Button* findButton (juce::Component& parent, const juce::String& component
     return nullptr;
 }
 
+template <typename Found>
+Found* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Found*> (child))
+            return found;
+
+        if (auto* found = findChild<Found> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** Opens the overlay asked for, at once rather than fading in. */
+juce::Result showOverlay (juce::Component& editor, const juce::String& overlay)
+{
+    if (overlay.isEmpty())
+        return juce::Result::ok();
+
+    auto* toolbar = findChild<kestrune::PresetsToolbar> (editor);
+
+    if (toolbar == nullptr)
+        return juce::Result::fail ("the editor has no presets toolbar");
+
+    if (overlay == "program")
+    {
+        kestrune::togglePanel (toolbar->getProgramPanel(), 0);
+    }
+    else
+    {
+        toolbar->getPresetsPanel().togglePanel();
+
+        if (overlay == "help")
+            toolbar->getPresetsPanel().getHelpPanel().togglePanel();
+    }
+
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+    return juce::Result::ok();
+}
+
 juce::String schemeName (bool on) { return on ? "dark" : "light"; }
 
 /** Writes one picture a width, scale and colour scheme; returns the files written. */
@@ -99,9 +154,15 @@ juce::Result writeSnapshots (PlainSynthAudioProcessor& processor, const Options&
     if (editor == nullptr)
         return juce::Result::fail ("the processor made no editor");
 
+    if (const auto shown = showOverlay (*editor, options.overlay); shown.failed())
+        return shown;
+
     auto* colourToggle = findButton (*editor, "theme");
-    const auto suffix = options.preset.isEmpty() ? juce::String()
-                                                 : "-" + juce::File::createLegalFileName (juce::File (options.preset).getFileNameWithoutExtension());
+    auto suffix = options.preset.isEmpty() ? juce::String()
+                                           : "-" + juce::File::createLegalFileName (juce::File (options.preset).getFileNameWithoutExtension());
+
+    if (options.overlay.isNotEmpty())
+        suffix << "-" << options.overlay;
 
     for (const auto schemeOn : { true, false })
     {

@@ -1,0 +1,246 @@
+#include "PresetsToolbar.h"
+
+#include "PresetsPalette.h"
+#include "editor/widgets/UndoIcons.h"
+
+#include <map>
+
+namespace kestrune
+{
+namespace
+{
+// Hosts may open two editors on one instance: every open toolbar of a manager hears its
+// preset changes, and the manager gets its do-nothing handlers back when the last one closes.
+std::map<PresetManager*, std::vector<PresetsToolbar*>>& openToolbars()
+{
+    static std::map<PresetManager*, std::vector<PresetsToolbar*>> toolbars;
+    return toolbars;
+}
+
+void attach (PresetManager& manager, PresetsToolbar& toolbar)
+{
+    openToolbars()[&manager].push_back (&toolbar);
+    manager.onPresetChange = [&manager] (const Preset* preset)
+    {
+        // A copy: a toolbar may close while it is told.
+        const auto toolbars = openToolbars()[&manager];
+
+        for (auto* each : toolbars)
+            each->showPreset (preset);
+    };
+    manager.onProgramModified = [] {};
+}
+
+void detach (PresetManager& manager, PresetsToolbar& toolbar)
+{
+    auto& toolbars = openToolbars();
+    auto& ofManager = toolbars[&manager];
+    ofManager.erase (std::remove (ofManager.begin(), ofManager.end(), &toolbar), ofManager.end());
+
+    if (! ofManager.empty())
+        return;
+
+    toolbars.erase (&manager);
+    manager.onPresetChange = [] (const Preset*) {};
+    manager.onProgramModified = [] {};
+}
+} // namespace
+
+PresetsToolbar::PresetsToolbar (PresetManager& presetManager, juce::UndoManager* undo)
+    : undoManager (undo), programPanel (presetManager), presetsPanel (presetManager), manager (presetManager)
+{
+    // Titles for screen readers: the buttons show a name, arrows and icons.
+    nameButton.setTitle ("Preset browser");
+    previousButton.setTitle ("Previous preset");
+    nextButton.setTitle ("Next preset");
+    saveButton.setTitle ("Save preset");
+    undoButton.setTitle ("Undo");
+    redoButton.setTitle ("Redo");
+
+    undoButton.setIcon (makeUndoIcon());
+    undoButton.setTooltip ("Undo");
+    redoButton.setIcon (makeRedoIcon());
+    redoButton.setTooltip ("Redo or see number of modifications");
+    modificationLabel.setJustificationType (juce::Justification::centredLeft);
+    modificationLabel.setText ("mods 0", juce::dontSendNotification);
+    compareLabel.setJustificationType (juce::Justification::centredTop);
+    compareLabel.setTooltip ("Warning! Click here to delete all modifications. Use Undo to go back without loosing them.");
+    compareLabel.setColour (juce::Label::backgroundColourId,
+                            findColour (juce::Label::textColourId).contrasting (0.9f).withAlpha (static_cast<juce::uint8> (0x80)));
+
+    for (auto* child : std::initializer_list<juce::Component*> { &nameButton, &previousButton, &nextButton, &saveButton,
+                                                                 &undoButton, &redoButton, &modificationLabel, &compareLabel })
+        addAndMakeVisible (child);
+
+    nameButton.onClick = [this] { presetsPanel.togglePanel(); };
+    nextButton.onClick = [this] { manager.selectNext(); };
+    previousButton.onClick = [this] { manager.selectPrevious(); };
+    saveButton.onClick = [this] { togglePanel (programPanel, ProgramPanel::fadeMilliseconds); };
+    undoButton.onClick = [this] { undoOneStep(); };
+    redoButton.onClick = [this]
+    {
+        if (undoManager != nullptr && undoManager->canRedo())
+            undoManager->redo();
+    };
+    compareLabel.onClick = [this] { discardModifications(); };
+
+    attach (manager, *this);
+    setNameText (manager.program != nullptr ? manager.program->metadata.name : juce::String ("No name yet"));
+    startTimer (timerMilliseconds);
+}
+
+PresetsToolbar::~PresetsToolbar()
+{
+    stopTimer();
+    detach (manager, *this);
+}
+
+void PresetsToolbar::setNameText (const juce::String& text)
+{
+    if (nameButton.getButtonText() != text)
+    {
+        nameButton.setButtonText (text);
+        nameButton.repaint();
+    }
+}
+
+void PresetsToolbar::showPreset (const Preset* preset)
+{
+    setNameText (preset != nullptr ? preset->name : juce::String ("failed!"));
+}
+
+int PresetsToolbar::countModifications() const
+{
+    return undoManager->getNumberOfUnitsTakenUpByStoredCommands() / juce::jmax (1, unitsPerModification);
+}
+
+void PresetsToolbar::updateUndoColour()
+{
+    const auto nowCanUndo = undoManager->canUndo();
+    undoButton.setColour (juce::TextButton::buttonColourId,
+                          getLookAndFeel().findColour (nowCanUndo ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId));
+
+    if (nowCanUndo != canUndo)
+    {
+        canUndo = nowCanUndo;
+        undoButton.repaint();
+    }
+}
+
+void PresetsToolbar::undoOneStep()
+{
+    if (undoManager == nullptr)
+        return;
+
+    if (undoManager->canUndo())
+        undoManager->undo();
+
+    updateUndoColour();
+}
+
+void PresetsToolbar::discardModifications()
+{
+    if (undoManager == nullptr || undoManager->isPerformingUndoRedo())
+        return;
+
+    const auto count = countModifications();
+
+    for (int step = 0; step <= count && undoManager->canUndo(); ++step)
+        undoManager->undo();
+
+    updateUndoColour();
+    compareLabel.setText ("original", juce::dontSendNotification);
+    manager.snapshotEditedState();
+    undoManager->clearUndoHistory();
+}
+
+void PresetsToolbar::timerCallback()
+{
+    if (undoManager != nullptr && ! undoManager->isPerformingUndoRedo())
+    {
+        modificationCount = countModifications();
+        modificationLabel.setText ("mods " + juce::String (modificationCount), juce::dontSendNotification);
+        updateUndoColour();
+        compareLabel.setText (modificationCount != 0 ? "edited" : "original", juce::dontSendNotification);
+
+        if (modificationCount < 1)
+            manager.snapshotEditedState();
+        else if (manager.program->editedState.isValid())
+            manager.modified = true;
+    }
+
+    saveButton.setEnabled (! presetsPanel.isVisible());
+}
+
+void PresetsToolbar::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto d = h / 2 + 1;
+    const auto t = juce::jmax (0, juce::jmin (h, d));
+
+    nameButton.setBounds (1, 0, juce::jmax (0, w - 227), h);
+    previousButton.setBounds (w - 224, 0, 27, h);
+    nextButton.setBounds (w - 195, 0, 27, h);
+    saveButton.setBounds (w - 166, 0, 35, h);
+    undoButton.setBounds (w - 129, 0, 24, t);
+    redoButton.setBounds (w - 103, 0, 24, t);
+    modificationLabel.setBounds (w - 77, 0, 76, t);
+    compareLabel.setBounds (undoButton.getBounds().getUnion (redoButton.getBounds()).withY (d).withHeight (h / 2 < 2 ? 0 : h / 2 - 1));
+
+    const juce::Font compareFont (static_cast<float> (d) * 0.629f);
+
+    if (compareLabel.getFont().getHeight() != compareFont.getHeight())
+    {
+        compareLabel.setFont (compareFont);
+        compareLabel.repaint();
+    }
+
+    parentSizeChanged();
+}
+
+void PresetsToolbar::moved()
+{
+    parentSizeChanged();
+}
+
+void PresetsToolbar::lookAndFeelChanged()
+{
+    updatePresetsPalette (getLookAndFeel());
+    const auto contrast = findColour (juce::Label::textColourId).contrasting (0.9f).withAlpha (static_cast<juce::uint8> (0x33));
+
+    for (auto* button : { &nameButton, &nextButton, &previousButton, &saveButton })
+        button->setColour (juce::TextButton::buttonColourId, contrast);
+
+    compareLabel.setColour (juce::Label::textColourId, findColour (juce::Label::textColourId));
+}
+
+void PresetsToolbar::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || presetsPanel.getParentComponent() == parent)
+        return;
+
+    // Both start hidden; hiding them by their toggles would fade a ghost over a window just opened.
+    presetsPanel.setVisible (false);
+    parent->addChildComponent (presetsPanel);
+    programPanel.setVisible (false);
+    parent->addChildComponent (programPanel);
+
+    parentSizeChanged();
+}
+
+void PresetsToolbar::parentSizeChanged()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    const auto w = parent->getWidth();
+    const auto h = parent->getHeight();
+    programPanel.setBounds (0, 0, w, h);
+    presetsPanel.setBounds (0, 0, w, juce::jlimit (0, h, getBoundsInParent().getY()));
+}
+} // namespace kestrune

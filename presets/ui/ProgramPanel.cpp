@@ -1,0 +1,182 @@
+#include "ProgramPanel.h"
+
+#include "PresetsPalette.h"
+#include "presets/PresetFile.h"
+
+namespace kestrune
+{
+namespace
+{
+const juce::String nameId { "Name" };
+const juce::String savedNothingText { "Could not write the preset file: nothing was saved" };
+} // namespace
+
+ProgramPanel::ProgramPanel (PresetManager& presetManager) : manager (presetManager)
+{
+    const auto addProperty = [this] (const juce::String& name, juce::Value& value, int longestText)
+    {
+        auto* property = new juce::TextPropertyComponent (value, name, longestText, false, true);
+        property->setComponentID (name);
+        property->addListener (this);
+        return property;
+    };
+
+    properties.addProperties ({ addProperty (nameId, nameValue, 40),
+                                addProperty ("Type", typeValue, 40),
+                                addProperty ("Author", authorValue, 40),
+                                addProperty ("Notes", notesValue, 200) });
+
+    addAndMakeVisible (properties);
+    addAndMakeVisible (message);
+    addAndMakeVisible (updateButton);
+    addAndMakeVisible (saveNewButton);
+    addAndMakeVisible (closeButton);
+
+    updateButton.onClick = [this] { saveUpdate(); };
+    saveNewButton.onClick = [this] { saveNew(); };
+    closeButton.onClick = [this] { togglePanel (*this, fadeMilliseconds); };
+    applyButtonStates();
+}
+
+void ProgramPanel::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    const auto& program = *manager.program;
+    nameValue = program.metadata.name;
+    fileValue = program.preset != nullptr ? program.preset->filePath : juce::String();
+    typeValue = program.metadata.type;
+    authorValue = program.metadata.author;
+    notesValue = program.metadata.text;
+
+    hasFile = fileValue.toString().isNotEmpty();
+    updateEnabled = program.modified && hasFile;
+    saveNewEnabled = ! hasFile;
+    nameClash = false;
+    applyButtonStates();
+
+    message.setText ("To save a new preset copy, edit the name", juce::dontSendNotification);
+    properties.refreshAll();
+}
+
+void ProgramPanel::textPropertyComponentChanged (juce::TextPropertyComponent* property)
+{
+    const auto trimmed = property->getText().trim();
+    property->setText (trimmed);
+
+    if (property->getComponentID() != nameId)
+    {
+        updateEnabled = hasFile && ! nameClash;
+    }
+    else if (manager.nameCounts.count (trimmed) > 0)
+    {
+        message.setText ("Another preset already has this name", juce::dontSendNotification);
+        updateEnabled = false;
+        saveNewEnabled = false;
+        nameClash = true;
+    }
+    else
+    {
+        // A program without a preset file has nothing to update.
+        updateEnabled = hasFile;
+        saveNewEnabled = true;
+        nameClash = false;
+        fileValue = presetFile::legalPresetName (trimmed);
+        message.setText ("Filename for save new will be: " + fileValue.toString(), juce::dontSendNotification);
+    }
+
+    applyButtonStates();
+}
+
+void ProgramPanel::applyButtonStates()
+{
+    updateButton.setEnabled (updateEnabled);
+    saveNewButton.setEnabled (saveNewEnabled);
+}
+
+PresetMetadata ProgramPanel::metadataFromValues() const
+{
+    return { nameValue.toString(), authorValue.toString(), typeValue.toString(), notesValue.toString() };
+}
+
+void ProgramPanel::saveUpdate()
+{
+    finishSave (manager.writeProgramPreset (metadataFromValues()));
+}
+
+void ProgramPanel::saveNew()
+{
+    // Without a name edit the file value holds the preset's path or nothing: the file is then
+    // named after the program, and a name that leaves nothing legal still gets a real name.
+    auto fileName = fileValue.toString();
+
+    if (fileName.isEmpty() || juce::File::isAbsolutePath (fileName))
+        fileName = presetFile::legalPresetName (nameValue.toString());
+
+    if (fileName.isEmpty())
+        fileName = "Untitled";
+
+    finishSave (manager.writeNewPreset (metadataFromValues(), fileName) != juce::File());
+}
+
+void ProgramPanel::finishSave (bool written)
+{
+    if (! written)
+    {
+        // The old file is whole and the library unchanged: the user may try again.
+        message.setText (savedNothingText, juce::dontSendNotification);
+        return;
+    }
+
+    manager.rescan();
+    updateEnabled = false;
+    saveNewEnabled = false;
+    applyButtonStates();
+    message.setText ({}, juce::dontSendNotification);
+}
+
+void ProgramPanel::resized()
+{
+    const auto w = juce::jmax (0, getWidth() - 10);
+    auto h = juce::jmax (0, getHeight() - 10);
+    const auto buttonHeight = juce::jmin (h, 20);
+    h -= buttonHeight;
+
+    const auto propertiesHeight = juce::jmin (h, properties.getTotalContentHeight());
+    properties.setBounds (5, 5, w, propertiesHeight);
+    message.setBounds (5, propertiesHeight + 5, w, juce::jmin (h - propertiesHeight, 20));
+
+    auto x = 5;
+    auto rowWidth = w;
+
+    if (w >= 226)
+    {
+        const auto offset = (w - 225) / 2;
+        x += offset;
+        rowWidth -= offset;
+    }
+
+    const auto place = [&] (juce::Component* button, int width)
+    {
+        const auto cut = juce::jlimit (0, juce::jmax (0, rowWidth), width);
+
+        if (button != nullptr)
+            button->setBounds (x, h + 5, cut, buttonHeight);
+
+        x += cut;
+        rowWidth -= cut;
+    };
+
+    place (&updateButton, 70);
+    place (nullptr, 15);
+    place (&saveNewButton, 70);
+    place (nullptr, 15);
+    place (&closeButton, 70);
+}
+
+void ProgramPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId).darker (0.4f).withRotatedHue (0.9f));
+}
+} // namespace kestrune

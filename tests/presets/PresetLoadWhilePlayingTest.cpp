@@ -1,0 +1,109 @@
+// Loading presets while a chord is held: no click at the change, and no note left hanging.
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+/** Largest step between neighbouring samples of the left channel in [from, to). */
+float largestStep (const juce::AudioBuffer<float>& audio, int from, int to)
+{
+    float largest = 0.0f;
+    const auto* samples = audio.getReadPointer (0);
+
+    for (int i = std::max (1, from); i < std::min (to, audio.getNumSamples()); ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+
+    return largest;
+}
+
+juce::MidiBuffer chordOn()
+{
+    juce::MidiBuffer midi;
+    for (const auto note : { 48, 55, 60, 64, 72, 84 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+    return midi;
+}
+
+juce::MidiBuffer chordOff()
+{
+    juce::MidiBuffer midi;
+    for (const auto note : { 48, 55, 60, 64, 72, 84 })
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+    return midi;
+}
+/** A chord held on a sustaining pad, then a preset loaded while the keys stay down. */
+struct HeldChord
+{
+    HeldChord() : manager (harness.processor().presetManager), rate (static_cast<int> (harness.sampleRate))
+    {
+        for (const auto& preset : manager.presets)
+            if (preset->name == "Soft Sine Pad")
+                pad = preset.get();
+
+        if (pad == nullptr)
+            throw std::runtime_error ("no sustaining pad in the library");
+    }
+
+    /** The audio just before and just after loading the preset. */
+    std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> load (kestrune::Preset& preset)
+    {
+        manager.loadPreset (pad);
+        harness.render (chordOn(), rate / 2);
+        auto before = harness.render ({}, rate / 10);
+        manager.loadPreset (&preset);
+        return { std::move (before), harness.render ({}, rate / 4) };
+    }
+
+    ProcessorHarness harness;
+    kestrune::PresetManager& manager;
+    const int rate;
+    kestrune::Preset* pad = nullptr;
+};
+} // namespace
+
+TEST (PresetLoadWhilePlaying, HeldNotesEndAfterTheirKeysWhateverPresetWasLoaded)
+{
+    HeldChord held;
+    auto& harness = held.harness;
+
+    // Loading switches the arpeggiator on or off under held keys in some of these.
+    for (const auto& preset : held.manager.presets)
+    {
+        const auto [before, after] = held.load (*preset);
+        EXPECT_TRUE (std::isfinite (after.getMagnitude (0, after.getNumSamples()))) << preset->name;
+
+        harness.render (chordOff(), harness.blockSize);
+
+        for (int second = 0; second < 30 && harness.activeVoices() > 0; ++second)
+            harness.render ({}, held.rate);
+
+        EXPECT_EQ (harness.activeVoices(), 0) << preset->name << ": notes hang after their keys were let go";
+    }
+}
+
+// Fails today for about half of the factory presets: held voices take the new values at once,
+// so the step at the change reaches 3 to 10 times the sound's own steepest steps. Run with
+// --gtest_also_run_disabled_tests to see the figures.
+TEST (PresetLoadWhilePlaying, DISABLED_TheStepAtALoadStaysWithinTheSoundsOwnSteps)
+{
+    HeldChord held;
+    auto& harness = held.harness;
+    const auto rate = held.rate;
+
+    for (const auto& preset : held.manager.presets)
+    {
+        const auto [before, after] = held.load (*preset);
+
+        // The step right at the change against the steepest steps of the sound around it.
+        const auto steady = std::max (largestStep (before, 0, before.getNumSamples()), largestStep (after, rate / 20, after.getNumSamples()));
+        const auto atChange = std::max (std::abs (after.getSample (0, 0) - before.getSample (0, before.getNumSamples() - 1)),
+                                        largestStep (after, 0, rate / 20));
+        EXPECT_LE (atChange, std::max (2.0f * steady, 0.05f)) << preset->name << ": steady " << steady;
+
+        harness.render (chordOff(), harness.blockSize);
+        harness.render ({}, 2 * rate);
+    }
+}
