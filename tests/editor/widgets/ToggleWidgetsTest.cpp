@@ -1,4 +1,5 @@
 #include "editor/MouseSimulator.h"
+#include "editor/views/ViewMeasures.h"
 #include "editor/widgets/ClickToggle.h"
 #include "editor/widgets/UndoIcons.h"
 
@@ -23,23 +24,6 @@ TEST (ClickToggle, EachClickFlipsItsStateAndItGlows)
     }
 }
 
-// Largest difference of any channel of any pixel; 255 for pictures of different sizes.
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return 255;
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            for (const auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(), p.getAlpha() - q.getAlpha() })
-                largest = std::max (largest, std::abs (d));
-        }
-    return largest;
-}
-
 TEST (ClickToggle, GlowsLikeTheFrameworksGlowAndBlursOnlyWhenItsLookChanges)
 {
     kestrune::ClickToggle toggle ("LFO");
@@ -59,11 +43,11 @@ TEST (ClickToggle, GlowsLikeTheFrameworksGlowAndBlursOnlyWhenItsLookChanges)
             const auto blursBefore = toggle.getGlow().blursMade();
             const auto ours = toggle.createComponentSnapshot (toggle.getLocalBounds(), true, scale);
             // Glow and button are blended once into one picture: rounding differs by a few steps of 255.
-            EXPECT_LE (largestDifference (ours, plain.createComponentSnapshot (plain.getLocalBounds(), true, scale)), 3) << scale << " " << on;
+            EXPECT_LE (viewMeasure::largestPixelDifference (ours, plain.createComponentSnapshot (plain.getLocalBounds(), true, scale)), 3) << scale << " " << on;
             EXPECT_EQ (toggle.getGlow().blursMade(), blursBefore + 1);
 
             // Painted again unchanged: the same picture from the kept blur.
-            EXPECT_EQ (largestDifference (ours, toggle.createComponentSnapshot (toggle.getLocalBounds(), true, scale)), 0);
+            EXPECT_EQ (viewMeasure::largestPixelDifference (ours, toggle.createComponentSnapshot (toggle.getLocalBounds(), true, scale)), 0);
             EXPECT_EQ (toggle.getGlow().blursMade(), blursBefore + 1);
         }
     }
