@@ -200,10 +200,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         }
 
         const auto control = controlSample();
-        const auto out = finishSample (oscillator.tick(), control);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] += out;
+        writeSample (finishSample (oscillator.tick(), control), channels, numChannels, i);
     }
 
     // A silent LFO keeps running in time with the samples this voice played.
@@ -254,13 +251,36 @@ void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int nu
     const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    // The filter fully in, its mix at rest: the cutoffs of the whole piece first, so their
+    // coefficients can be worked out together.
+    const auto filterHeldIn = ! filterMix.isSmoothing() && filterMix.getCurrentValue() > 0.0f;
+
+    if (! filterHeldIn)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            writeSample (finishSample (bank.getOutput (lane, i), bankedControl[i]), channels, numChannels, startSample + i);
+
+        return;
+    }
+
+    static_assert (OscillatorBank::maxSamples <= BandPassPair::maxRun);
+    float amps[OscillatorBank::maxSamples], filtered[OscillatorBank::maxSamples];
+    float lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto out = finishSample (bank.getOutput (lane, i), bankedControl[i]);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][startSample + i] += out;
+        amps[i] = amplitude (bank.getOutput (lane, i), bankedControl[i]);
+        filtered[i] = amps[i] * 1.2f;
+        const auto cutoffs = cutoffsFor (bankedControl[i]);
+        lows[i] = cutoffs.low;
+        highs[i] = cutoffs.high;
     }
+
+    filters.processRun (lows, highs, filtered, numSamples);
+    const auto m = filterMix.getCurrentValue();
+
+    for (int i = 0; i < numSamples; ++i)
+        writeSample (finishFiltered (amps[i] * (1.0f - m) + 0.5f * filtered[i] * m), channels, numChannels, startSample + i);
 }
 
 void SynthVoiceMPE::beginBlock() noexcept
@@ -319,12 +339,19 @@ SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
     return { envOut, lfoValue, oscillator.getFrequency() };
 }
 
+float SynthVoiceMPE::amplitude (float oscillatorOut, SampleControl control) const noexcept
+{
+    return oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
+}
+
 float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
 {
-    auto amp = oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
+    return finishFiltered (filterSample (amplitude (oscillatorOut, control), control));
+}
 
-    amp = filterSample (amp, control) * filterGain;
-
+float SynthVoiceMPE::finishFiltered (float filtered) noexcept
+{
+    const auto amp = filtered * filterGain;
     const auto y = flushDenormal (amp - dcX1 + dcCoefficient * dcY1);
     dcX1 = amp;
     dcY1 = y;
@@ -339,6 +366,13 @@ float SynthVoiceMPE::filterSample (float amp, SampleControl control) noexcept
     if (! (m > 0.0f))
         return amp;
 
+    const auto [low, high] = cutoffsFor (control);
+    filters.setCutoffs (low, high);
+    return amp * (1.0f - m) + 0.5f * filters.process (amp * 1.2f) * m;
+}
+
+SynthVoiceMPE::Cutoffs SynthVoiceMPE::cutoffsFor (SampleControl control) noexcept
+{
     const auto frequency = control.frequency;
     const auto envOut = control.envOut;
     const auto e = settings.envelopeToFilter;
@@ -357,8 +391,7 @@ float SynthVoiceMPE::filterSample (float amp, SampleControl control) noexcept
     const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
     const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
 
-    filters.setCutoffs (limit (base * lowFactor * shift), limit (base * highFactor * shift));
-    return amp * (1.0f - m) + 0.5f * filters.process (amp * 1.2f) * m;
+    return { limit (base * lowFactor * shift), limit (base * highFactor * shift) };
 }
 
 float SynthVoiceMPE::saturate (float y) noexcept

@@ -62,8 +62,22 @@ private:
     float widthTarget (float envOut, float lfoValue) const noexcept;
     void beginBlock() noexcept;
     SampleControl controlSample() noexcept;
+    struct Cutoffs
+    {
+        float low, high;
+    };
+
+    float amplitude (float oscillatorOut, SampleControl control) const noexcept;
     float finishSample (float oscillatorOut, SampleControl control) noexcept;
     float filterSample (float amp, SampleControl control) noexcept;
+    Cutoffs cutoffsFor (SampleControl control) noexcept;   // steps the shift smoother
+    float finishFiltered (float filtered) noexcept;         // gain, DC blocker, saturator
+
+    static void writeSample (float out, float* const* channels, int numChannels, int i) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][i] += out;
+    }
 
     // With the oscillator in a bank lane: the control of up to numSamples samples into the bank's
     // inputs, until the voice falls silent (the count it played is returned); then the rest of
