@@ -339,17 +339,17 @@ SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
     return { envOut, lfoValue, oscillator.getFrequency() };
 }
 
-float SynthVoiceMPE::amplitude (float oscillatorOut, SampleControl control) const noexcept
+inline float SynthVoiceMPE::amplitude (float oscillatorOut, SampleControl control) const noexcept
 {
     return oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
 }
 
-float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
+inline float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
 {
     return finishFiltered (filterSample (amplitude (oscillatorOut, control), control));
 }
 
-float SynthVoiceMPE::finishFiltered (float filtered) noexcept
+inline float SynthVoiceMPE::finishFiltered (float filtered) noexcept
 {
     const auto amp = filtered * filterGain;
     const auto y = flushDenormal (amp - dcX1 + dcCoefficient * dcY1);

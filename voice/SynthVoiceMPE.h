@@ -67,11 +67,11 @@ private:
         float low, high;
     };
 
-    float amplitude (float oscillatorOut, SampleControl control) const noexcept;
-    float finishSample (float oscillatorOut, SampleControl control) noexcept;
+    inline float amplitude (float oscillatorOut, SampleControl control) const noexcept;
+    inline float finishSample (float oscillatorOut, SampleControl control) noexcept;
     float filterSample (float amp, SampleControl control) noexcept;
     Cutoffs cutoffsFor (SampleControl control) noexcept;   // steps the shift smoother
-    float finishFiltered (float filtered) noexcept;         // gain, DC blocker, saturator
+    inline float finishFiltered (float filtered) noexcept;  // gain, DC blocker, saturator
 
     static void writeSample (float out, float* const* channels, int numChannels, int i) noexcept
     {
