@@ -208,6 +208,30 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         lfo.skip (i - startSample);
 }
 
+SynthVoiceMPE::CutoffPlan SynthVoiceMPE::cutoffPlan() const noexcept
+{
+    const auto e = settings.envelopeToFilter;
+
+    switch (settings.filterMode)
+    {
+        case 1:  return { e,        false, 0.74915355f,    2.0f };
+        case 2:  return { 2.0f * e, false, 0.74915355f,    1.3348398f };
+        case 3:  return { 4.0f * e, true,  0.66741992708f, 1.4983071f };
+        default: return { 2.0f * e, false, 0.5f,           2.0f };
+    }
+}
+
+inline SynthVoiceMPE::Cutoffs SynthVoiceMPE::cutoffsFor (const CutoffPlan& mode, SampleControl control) noexcept
+{
+    const auto envOut = control.envOut;
+    const auto base = control.frequency * (1.0f + mode.envelopeScale * envOut * (mode.squared ? envOut : 1.0f));
+    const auto shift = shiftRatio.getNextValue() * (1.0f + control.lfoValue * settings.shiftDepth);
+    const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
+    const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
+
+    return { limit (base * mode.lowFactor * shift), limit (base * mode.highFactor * shift) };
+}
+
 int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept
 {
     beginBlock();
@@ -266,12 +290,13 @@ void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int nu
     static_assert (OscillatorBank::maxSamples <= BandPassPair::maxRun);
     float amps[OscillatorBank::maxSamples], filtered[OscillatorBank::maxSamples];
     float lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
+    const auto mode = cutoffPlan();
 
     for (int i = 0; i < numSamples; ++i)
     {
         amps[i] = amplitude (bank.getOutput (lane, i), bankedControl[i]);
         filtered[i] = amps[i] * 1.2f;
-        const auto cutoffs = cutoffsFor (bankedControl[i]);
+        const auto cutoffs = cutoffsFor (mode, bankedControl[i]);
         lows[i] = cutoffs.low;
         highs[i] = cutoffs.high;
     }
@@ -366,32 +391,9 @@ float SynthVoiceMPE::filterSample (float amp, SampleControl control) noexcept
     if (! (m > 0.0f))
         return amp;
 
-    const auto [low, high] = cutoffsFor (control);
+    const auto [low, high] = cutoffsFor (cutoffPlan(), control);
     filters.setCutoffs (low, high);
     return amp * (1.0f - m) + 0.5f * filters.process (amp * 1.2f) * m;
-}
-
-SynthVoiceMPE::Cutoffs SynthVoiceMPE::cutoffsFor (SampleControl control) noexcept
-{
-    const auto frequency = control.frequency;
-    const auto envOut = control.envOut;
-    const auto e = settings.envelopeToFilter;
-
-    float base, lowFactor, highFactor;
-
-    switch (settings.filterMode)
-    {
-        case 1:  base = frequency * (1.0f + e * envOut);                 lowFactor = 0.74915355f;    highFactor = 2.0f;       break;
-        case 2:  base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.74915355f;    highFactor = 1.3348398f; break;
-        case 3:  base = frequency * (1.0f + 4.0f * e * envOut * envOut); lowFactor = 0.66741992708f; highFactor = 1.4983071f; break;
-        default: base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.5f;           highFactor = 2.0f;       break;
-    }
-
-    const auto shift = shiftRatio.getNextValue() * (1.0f + control.lfoValue * settings.shiftDepth);
-    const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
-    const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
-
-    return { limit (base * lowFactor * shift), limit (base * highFactor * shift) };
 }
 
 float SynthVoiceMPE::saturate (float y) noexcept

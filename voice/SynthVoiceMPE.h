@@ -67,10 +67,19 @@ private:
         float low, high;
     };
 
+    /** What the filter mode makes of the envelope and the note frequency, for a block. */
+    struct CutoffPlan
+    {
+        float envelopeScale;
+        bool squared;   // the envelope's square moves the cutoffs, not the envelope
+        float lowFactor, highFactor;
+    };
+
     inline float amplitude (float oscillatorOut, SampleControl control) const noexcept;
     inline float finishSample (float oscillatorOut, SampleControl control) noexcept;
     float filterSample (float amp, SampleControl control) noexcept;
-    Cutoffs cutoffsFor (SampleControl control) noexcept;   // steps the shift smoother
+    CutoffPlan cutoffPlan() const noexcept;
+    inline Cutoffs cutoffsFor (const CutoffPlan& mode, SampleControl control) noexcept;   // steps the shift smoother
     inline float finishFiltered (float filtered) noexcept;  // gain, DC blocker, saturator
 
     static void writeSample (float out, float* const* channels, int numChannels, int i) noexcept
