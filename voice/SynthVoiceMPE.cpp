@@ -330,7 +330,7 @@ void SynthVoiceMPE::beginBlock() noexcept
         oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
 }
 
-SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
+inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
 {
     oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
 

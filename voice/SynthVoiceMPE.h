@@ -61,7 +61,7 @@ private:
     void settleFromSilence() noexcept;
     float widthTarget (float envOut, float lfoValue) const noexcept;
     void beginBlock() noexcept;
-    SampleControl controlSample() noexcept;
+    inline SampleControl controlSample() noexcept;
     struct Cutoffs
     {
         float low, high;
