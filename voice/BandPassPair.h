@@ -45,6 +45,32 @@ public:
         }
     }
 
+    static constexpr int maxRun = 64;
+
+    /** The cutoffs move every sample while the LFO drives them: for a run of up to maxRun
+        samples, each with its own pair of cutoffs (limited as for setCutoffs), replaces every
+        sample with the filters' output, the same values process() would give one by one. The
+        coefficients are worked out four samples at a time, the recursion then runs on them. */
+    void processRun (const float* low, const float* high, float* samples, int numSamples) noexcept
+    {
+        Coefficients lowRun, highRun;
+        coefficientsFor (low, lowRun, numSamples);
+        coefficientsFor (high, highRun, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            lowFilter.setFrom (lowRun, i);
+            highFilter.setFrom (highRun, i);
+            samples[i] = process (samples[i]);
+        }
+
+        if (numSamples > 0)
+        {
+            lowCutoff = low[numSamples - 1];
+            highCutoff = high[numSamples - 1];
+        }
+    }
+
     /** Sum of the two band-pass outputs for x. */
     float process (float x) noexcept
     {
@@ -80,6 +106,44 @@ private:
         return x * (945.0f - 105.0f * x2 + x2 * x2) / (945.0f - 420.0f * x2 + 15.0f * x2 * x2);
     }
 
+    struct Coefficients
+    {
+        alignas (16) float g[maxRun], gPlusDamping[maxRun], h[maxRun];
+    };
+
+    typedef float Floats __attribute__ ((vector_size (16)));
+    static constexpr int width = static_cast<int> (sizeof (Floats) / sizeof (float));
+
+    /** tanOfPiTimes() and Filter::setG() for four cutoffs at once, operation for operation. */
+    void coefficientsFor (const float* cutoffs, Coefficients& out, int numSamples) const noexcept
+    {
+        const Floats zero {}, one = zero + 1.0f, quarterRate = zero + 0.5f * halfRate;
+
+        for (int i = 0; i < numSamples; i += width)
+        {
+            // lanes past the run's end take a harmless cutoff; their results are not read
+            Floats hz = zero + 1000.0f;
+
+            if (i + width <= numSamples)
+                __builtin_memcpy (&hz, cutoffs + i, sizeof (hz));
+            else
+                for (int lane = 0; lane < numSamples - i; ++lane)
+                    hz[lane] = cutoffs[i + lane];
+
+            const auto low = hz <= quarterRate;
+            const auto x = low ? hz * piOverRate : (halfRate - hz) * piOverRate;
+            const auto x2 = x * x;
+            const auto t = x * (945.0f - 105.0f * x2 + x2 * x2) / (945.0f - 420.0f * x2 + 15.0f * x2 * x2);
+            const auto g = low ? t : one / t;
+            const auto gPlusDamping = g + damping;
+            const auto h = one / (one + damping * g + g * g);
+
+            __builtin_memcpy (out.g + i, &g, sizeof (g));
+            __builtin_memcpy (out.gPlusDamping + i, &gPlusDamping, sizeof (g));
+            __builtin_memcpy (out.h + i, &h, sizeof (g));
+        }
+    }
+
     struct Filter
     {
         float g = 0.0f, gPlusDamping = 0.0f, h = 1.0f;
@@ -90,6 +154,13 @@ private:
             g = newG;
             gPlusDamping = newG + damping;
             h = 1.0f / (1.0f + damping * newG + newG * newG);
+        }
+
+        void setFrom (const Coefficients& run, int i) noexcept
+        {
+            g = run.g[i];
+            gPlusDamping = run.gPlusDamping[i];
+            h = run.h[i];
         }
 
         float process (float x) noexcept

@@ -37,6 +37,30 @@ public:
         }
     }
 
+    /** setFrequency (hzA) on a and setFrequency (hzB) on b, the two sines worked out together
+        when both moved. */
+    static void setFrequencies (QuadratureSine& a, double hzA, QuadratureSine& b, double hzB) noexcept
+    {
+        if (hzA != a.frequency && hzB != b.frequency)
+        {
+            const auto halfStepA = 0.5 * hzA * a.radiansPerHz;
+            const auto halfStepB = 0.5 * hzB * b.radiansPerHz;
+
+            if (std::abs (halfStepA) <= 1.5 && std::abs (halfStepB) <= 1.5)
+            {
+                const auto [sineA, sineB] = polynomialSines (halfStepA, halfStepB);
+                a.frequency = hzA;
+                a.increment = 2.0 * sineA;
+                b.frequency = hzB;
+                b.increment = 2.0 * sineB;
+                return;
+            }
+        }
+
+        a.setFrequency (hzA);
+        b.setFrequency (hzB);
+    }
+
     /** Back to the start of a cycle: cos 1, sin 0. */
     void reset() noexcept                     { cosine = 1.0; sine = 0.0; }
 

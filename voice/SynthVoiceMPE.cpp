@@ -200,15 +200,36 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         }
 
         const auto control = controlSample();
-        const auto out = finishSample (oscillator.tick(), control);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] += out;
+        writeSample (finishSample (oscillator.tick(), control), channels, numChannels, i);
     }
 
     // A silent LFO keeps running in time with the samples this voice played.
     if (! plan.lfoHeard)
         lfo.skip (i - startSample);
+}
+
+SynthVoiceMPE::CutoffPlan SynthVoiceMPE::cutoffPlan() const noexcept
+{
+    const auto e = settings.envelopeToFilter;
+
+    switch (settings.filterMode)
+    {
+        case 1:  return { e,        false, 0.74915355f,    2.0f };
+        case 2:  return { 2.0f * e, false, 0.74915355f,    1.3348398f };
+        case 3:  return { 4.0f * e, true,  0.66741992708f, 1.4983071f };
+        default: return { 2.0f * e, false, 0.5f,           2.0f };
+    }
+}
+
+inline SynthVoiceMPE::Cutoffs SynthVoiceMPE::cutoffsFor (const CutoffPlan& mode, SampleControl control) noexcept
+{
+    const auto envOut = control.envOut;
+    const auto base = control.frequency * (1.0f + mode.envelopeScale * envOut * (mode.squared ? envOut : 1.0f));
+    const auto shift = shiftRatio.getNextValue() * (1.0f + control.lfoValue * settings.shiftDepth);
+    const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
+    const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
+
+    return { limit (base * mode.lowFactor * shift), limit (base * mode.highFactor * shift) };
 }
 
 int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept
@@ -254,13 +275,37 @@ void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int nu
     const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    // The filter fully in, its mix at rest: the cutoffs of the whole piece first, so their
+    // coefficients can be worked out together.
+    const auto filterHeldIn = ! filterMix.isSmoothing() && filterMix.getCurrentValue() > 0.0f;
+
+    if (! filterHeldIn)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            writeSample (finishSample (bank.getOutput (lane, i), bankedControl[i]), channels, numChannels, startSample + i);
+
+        return;
+    }
+
+    static_assert (OscillatorBank::maxSamples <= BandPassPair::maxRun);
+    float amps[OscillatorBank::maxSamples], filtered[OscillatorBank::maxSamples];
+    float lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
+    const auto mode = cutoffPlan();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto out = finishSample (bank.getOutput (lane, i), bankedControl[i]);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][startSample + i] += out;
+        amps[i] = amplitude (bank.getOutput (lane, i), bankedControl[i]);
+        filtered[i] = amps[i] * 1.2f;
+        const auto cutoffs = cutoffsFor (mode, bankedControl[i]);
+        lows[i] = cutoffs.low;
+        highs[i] = cutoffs.high;
     }
+
+    filters.processRun (lows, highs, filtered, numSamples);
+    const auto m = filterMix.getCurrentValue();
+
+    for (int i = 0; i < numSamples; ++i)
+        writeSample (finishFiltered (amps[i] * (1.0f - m) + 0.5f * filtered[i] * m), channels, numChannels, startSample + i);
 }
 
 void SynthVoiceMPE::beginBlock() noexcept
@@ -285,7 +330,7 @@ void SynthVoiceMPE::beginBlock() noexcept
         oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
 }
 
-SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
+inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
 {
     oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
 
@@ -319,12 +364,19 @@ SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
     return { envOut, lfoValue, oscillator.getFrequency() };
 }
 
-float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
+inline float SynthVoiceMPE::amplitude (float oscillatorOut, SampleControl control) const noexcept
 {
-    auto amp = oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
+    return oscillatorOut * control.envOut * settings.voiceGain * noteGain * (1.0f + control.lfoValue * settings.gainDepth);
+}
 
-    amp = filterSample (amp, control) * filterGain;
+inline float SynthVoiceMPE::finishSample (float oscillatorOut, SampleControl control) noexcept
+{
+    return finishFiltered (filterSample (amplitude (oscillatorOut, control), control));
+}
 
+inline float SynthVoiceMPE::finishFiltered (float filtered) noexcept
+{
+    const auto amp = filtered * filterGain;
     const auto y = flushDenormal (amp - dcX1 + dcCoefficient * dcY1);
     dcX1 = amp;
     dcY1 = y;
@@ -339,25 +391,8 @@ float SynthVoiceMPE::filterSample (float amp, SampleControl control) noexcept
     if (! (m > 0.0f))
         return amp;
 
-    const auto frequency = control.frequency;
-    const auto envOut = control.envOut;
-    const auto e = settings.envelopeToFilter;
-
-    float base, lowFactor, highFactor;
-
-    switch (settings.filterMode)
-    {
-        case 1:  base = frequency * (1.0f + e * envOut);                 lowFactor = 0.74915355f;    highFactor = 2.0f;       break;
-        case 2:  base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.74915355f;    highFactor = 1.3348398f; break;
-        case 3:  base = frequency * (1.0f + 4.0f * e * envOut * envOut); lowFactor = 0.66741992708f; highFactor = 1.4983071f; break;
-        default: base = frequency * (1.0f + 2.0f * e * envOut);          lowFactor = 0.5f;           highFactor = 2.0f;       break;
-    }
-
-    const auto shift = shiftRatio.getNextValue() * (1.0f + control.lfoValue * settings.shiftDepth);
-    const auto nyquistLimit = voiceRate * 0.5f - 10.0f;
-    const auto limit = [nyquistLimit] (float cutoff) { return std::max (std::min (cutoff, nyquistLimit), 20.0f); };
-
-    filters.setCutoffs (limit (base * lowFactor * shift), limit (base * highFactor * shift));
+    const auto [low, high] = cutoffsFor (cutoffPlan(), control);
+    filters.setCutoffs (low, high);
     return amp * (1.0f - m) + 0.5f * filters.process (amp * 1.2f) * m;
 }
 

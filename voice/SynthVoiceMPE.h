@@ -61,9 +61,32 @@ private:
     void settleFromSilence() noexcept;
     float widthTarget (float envOut, float lfoValue) const noexcept;
     void beginBlock() noexcept;
-    SampleControl controlSample() noexcept;
-    float finishSample (float oscillatorOut, SampleControl control) noexcept;
+    inline SampleControl controlSample() noexcept;
+    struct Cutoffs
+    {
+        float low, high;
+    };
+
+    /** What the filter mode makes of the envelope and the note frequency, for a block. */
+    struct CutoffPlan
+    {
+        float envelopeScale;
+        bool squared;   // the envelope's square moves the cutoffs, not the envelope
+        float lowFactor, highFactor;
+    };
+
+    inline float amplitude (float oscillatorOut, SampleControl control) const noexcept;
+    inline float finishSample (float oscillatorOut, SampleControl control) noexcept;
     float filterSample (float amp, SampleControl control) noexcept;
+    CutoffPlan cutoffPlan() const noexcept;
+    inline Cutoffs cutoffsFor (const CutoffPlan& mode, SampleControl control) noexcept;   // steps the shift smoother
+    inline float finishFiltered (float filtered) noexcept;  // gain, DC blocker, saturator
+
+    static void writeSample (float out, float* const* channels, int numChannels, int i) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][i] += out;
+    }
 
     // With the oscillator in a bank lane: the control of up to numSamples samples into the bank's
     // inputs, until the voice falls silent (the count it played is returned); then the rest of

@@ -163,15 +163,17 @@ void WaveModOscillator::updateGateLevels() noexcept
 {
     // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
     const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
-    gateLevel = static_cast<float> (polynomialSine (kw * halfPi));
-    gateModDepth = static_cast<float> (polynomialSine ((1.0 - kw) * halfPi));
+    const auto [level, modDepth] = polynomialSines (kw * halfPi, (1.0 - kw) * halfPi);
+    gateLevel = static_cast<float> (level);
+    gateModDepth = static_cast<float> (modDepth);
     gateLevelsCurrent = true;
 }
 
 void WaveModOscillator::updateMixGains() noexcept
 {
-    heldGain = static_cast<float> (polynomialSine ((1.0 - static_cast<double> (mix)) * halfPi));
-    gateGain = static_cast<float> (polynomialSine (static_cast<double> (mix) * halfPi));
+    const auto [held, gate] = polynomialSines ((1.0 - static_cast<double> (mix)) * halfPi, static_cast<double> (mix) * halfPi);
+    heldGain = static_cast<float> (held);
+    gateGain = static_cast<float> (gate);
 }
 
 float WaveModOscillator::advanceSweep() noexcept
@@ -210,8 +212,8 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
     // same limit below zero (a modulator pushed negative by an extreme beat) keeps the step
     // under 2, beyond which the recurrence grows without bound.
     const auto highest = effectiveRate * 0.25;
-    modulator.setFrequency (juce::jlimit (-highest, highest, static_cast<double> (modulatorHz)));
-    carrier.setFrequency (juce::jmin (static_cast<double> (frequency), highest));
+    QuadratureSine::setFrequencies (modulator, juce::jlimit (-highest, highest, static_cast<double> (modulatorHz)),
+                                    carrier, juce::jmin (static_cast<double> (frequency), highest));
 
     // A beat of -1 or below would stop or reverse the clock: then it simply never wraps.
     // Following the note, the gate comes from the modulator and the clock is not read.

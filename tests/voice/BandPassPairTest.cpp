@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -69,4 +70,52 @@ TEST (BandPassPair, SumMatchesTheTheoryOfTwoBandPasses)
     for (const auto& c : { Case { 1000.0f, 1000.0f, 20.0f }, Case { 15000.0f, 20.0f, 15000.0f }, Case { 1000.0f, 4000.0f, 8000.0f },
                            Case { 3000.0f, 2000.0f, 4000.0f }, Case { 200.0f, 1500.0f, 23990.0f } })
         EXPECT_NEAR (measured (c.tone, c.low, c.high) / theory (c.tone, c.low, c.high), 1.0, 0.005) << c.tone << " " << c.low << " " << c.high;
+}
+
+TEST (BandPassPair, RunGivesWhatSampleBySampleGives)
+{
+    // Cutoffs swept across a quarter of the rate (where the tangent changes its form) and up to
+    // the top, in runs that do and do not fill whole groups of four: the run must not round
+    // differently from the filters stepped one sample at a time, nor lose their state between runs.
+    constexpr float rate = 48000.0f;
+
+    for (const auto runLength : { 1, 3, 4, 7, 64 })
+    {
+        BandPassPair single, run;
+
+        for (auto* filters : { &single, &run })
+        {
+            filters->setSampleRate (rate);
+            filters->setResonance (1.7f);
+        }
+
+        const auto low = [] (int i) { return 20.0f + 11900.0f * (0.5f + 0.5f * std::sin (0.0021f * static_cast<float> (i))); };
+        const auto high = [&low] (int i) { return std::min (2.0f * low (i), 0.5f * rate - 10.0f); };
+        const auto input = [] (int i) { return std::sin (0.37f * static_cast<float> (i)) + 0.3f * std::sin (2.1f * static_cast<float> (i)); };
+
+        for (int start = 0; start < 3000; start += runLength)
+        {
+            float lows[BandPassPair::maxRun], highs[BandPassPair::maxRun], samples[BandPassPair::maxRun];
+
+            for (int i = 0; i < runLength; ++i)
+            {
+                lows[i] = low (start + i);
+                highs[i] = high (start + i);
+                samples[i] = input (start + i);
+            }
+
+            run.processRun (lows, highs, samples, runLength);
+
+            for (int i = 0; i < runLength; ++i)
+            {
+                single.setCutoffs (lows[i], highs[i]);
+                ASSERT_EQ (samples[i], single.process (input (start + i))) << "run of " << runLength << " at " << start + i;
+            }
+        }
+
+        // and a cutoff set after a run is taken, as after single steps
+        run.setCutoffs (300.0f, 900.0f);
+        single.setCutoffs (300.0f, 900.0f);
+        EXPECT_EQ (run.process (0.5f), single.process (0.5f));
+    }
 }
