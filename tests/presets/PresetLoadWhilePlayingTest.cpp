@@ -84,10 +84,9 @@ TEST (PresetLoadWhilePlaying, HeldNotesEndAfterTheirKeysWhateverPresetWasLoaded)
     }
 }
 
-// Fails today for about half of the factory presets: held voices take the new values at once,
-// so the step at the change reaches 3 to 10 times the sound's own steepest steps. Run with
-// --gtest_also_run_disabled_tests to see the figures.
-TEST (PresetLoadWhilePlaying, DISABLED_TheStepAtALoadStaysWithinTheSoundsOwnSteps)
+// Held voices take the new values at once; without the fade into the new sound the step at the
+// change reached 3 to 10 times the sound's own steepest steps for about half of the library.
+TEST (PresetLoadWhilePlaying, TheStepAtALoadStaysWithinTheSoundsOwnSteps)
 {
     HeldChord held;
     auto& harness = held.harness;
