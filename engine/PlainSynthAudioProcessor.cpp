@@ -332,10 +332,10 @@ bool PlainSynthAudioProcessor::soundChangeReachedThisBlock() noexcept
 {
     // Read after every parameter this block used. A load that ran while the last block was
     // rendering may have reached only its later stages, and the voices only now: a change
-    // counts for the block it is seen in and the next.
+    // counts for the block it is seen in and, when that block began a fade, the next.
     const auto mark = presetManager.soundChange.read();
     const auto changedNow = mark != seenSoundChange || SoundChangeMark::isChanging (mark);
-    const auto reached = changedNow || soundChangedLastBlock;
+    const auto reached = changedNow || (soundChangedLastBlock && declicker.isFading());
     seenSoundChange = mark;
     soundChangedLastBlock = changedNow;
     return reached;
