@@ -49,6 +49,7 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     synth.setGroupRenderer (std::make_unique<SynthVoiceBank>());
 
     presetManager.scanPresets();
+    seenSoundChange = presetManager.soundChange.read();
 }
 
 PlainSynthAudioProcessor::~PlainSynthAudioProcessor() = default;
@@ -170,6 +171,9 @@ void PlainSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     lfoIndicator.setSampleRate (static_cast<float> (sampleRate));
     levelFollower.prepare (sampleRate);
     arpeggiator.prepare (sampleRate);
+    declicker.prepare (sampleRate);
+    seenSoundChange = presetManager.soundChange.read();
+    soundChangedLastBlock = false;
 }
 
 void PlainSynthAudioProcessor::releaseResources()
@@ -177,6 +181,7 @@ void PlainSynthAudioProcessor::releaseResources()
     keyboardState.allNotesOff (0);
     keyboardState.reset();
     spaceEffects->clear();
+    declicker.reset();
 }
 
 //==============================================================================
@@ -299,6 +304,9 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 10. Output stage: filters, make-up and main gain.
     outputStage.process (buffer, outputSettings(), currentSampleRate.load (std::memory_order_relaxed));
 
+    // A preset load hands every held voice and stage its new values at once: fade into them.
+    declicker.process (buffer, soundChangeReachedThisBlock());
+
     // 11. Level follower, before the limiter.
     outputLevel.store (levelFollower.process (buffer), std::memory_order_relaxed);
 
@@ -318,6 +326,19 @@ OutputStage::Settings PlainSynthAudioProcessor::outputSettings() const noexcept
     settings.highPassPosition = highPassParameter->getValue();
     settings.mainGainDecibels = value (Param::volume2);
     return settings;
+}
+
+bool PlainSynthAudioProcessor::soundChangeReachedThisBlock() noexcept
+{
+    // Read after every parameter this block used. A load that ran while the last block was
+    // rendering may have reached only its later stages, and the voices only now: a change
+    // counts for the block it is seen in and, when that block began a fade, the next.
+    const auto mark = presetManager.soundChange.read();
+    const auto changedNow = mark != seenSoundChange || SoundChangeMark::isChanging (mark);
+    const auto reached = changedNow || (soundChangedLastBlock && declicker.isFading());
+    seenSoundChange = mark;
+    soundChangedLastBlock = changedNow;
+    return reached;
 }
 
 void PlainSynthAudioProcessor::updateLfoIndicator (int numSamples) noexcept
@@ -400,6 +421,7 @@ void PlainSynthAudioProcessor::setStateInformation (const void* data, int sizeIn
     // An unusable block changes nothing and says nothing; the shared tempo loads regardless.
     if (const auto xml = stateBlock::read (data, sizeInBytes))
     {
+        const SoundChangeMark::Scope changing (presetManager.soundChange);
         parameterTree.replaceState (stateBlock::sanitise (*xml, parameterTree));
         presetManager.adoptHostState (parameterTree.state);
     }

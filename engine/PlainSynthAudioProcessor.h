@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Declicker.h"
 #include "LevelFollower.h"
 #include "OutputStage.h"
 #include "common/ParameterTable.h"
@@ -82,6 +83,7 @@ public:
     std::unique_ptr<SpaceEffects> spaceEffects; // about 2 MB: kept off the stack of whoever owns us
     LFO lfoIndicator;
     LevelFollower levelFollower;
+    Declicker declicker;
     Arpeggiator arpeggiator;
     bool arpeggiatorWasOn = false; // audio thread only
 
@@ -126,10 +128,15 @@ private:
     void scanMidi (const juce::MidiBuffer& midi);
     OutputStage::Settings outputSettings() const noexcept;
     void updateLfoIndicator (int numSamples) noexcept;
+    bool soundChangeReachedThisBlock() noexcept;
 
     juce::RangedAudioParameter* highPassParameter = nullptr;
 
     float bendFactor = 1.0f; // kept so that voices built later start at the wheel's position
+
+    // The preset manager's sound-change mark as last read, and whether it had moved then (audio thread only).
+    std::uint32_t seenSoundChange = 0;
+    bool soundChangedLastBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlainSynthAudioProcessor)
 };

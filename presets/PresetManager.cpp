@@ -301,6 +301,7 @@ void PresetManager::loadPreset (Preset* preset)
         // Values the parameter tree writes back while it takes the new state are the preset's own,
         // not an edit by the user.
         const juce::ScopedValueSetter<bool> replacing (replacingState, true);
+        const SoundChangeMark::Scope changing (soundChange);
         // Preset files are outside input: values are made usable as a host state's would be.
         parameterTree->replaceState (stateBlock::sanitise (*preset, *parameterTree));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Preset.h"
+#include "common/SoundChangeMark.h"
 #include "PresetMetadata.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -112,6 +113,10 @@ public:
     std::optional<PresetFilter> filter;
     juce::ValueTree selection { "selection" };
     bool modified = false;
+
+    /** Moves while a load replaces the parameters; the audio thread reads it to fade into the
+        new sound instead of stepping to it. */
+    SoundChangeMark soundChange;
 
     /** Its version changes whenever the visible list is rebuilt (a rescan, a new filter), so
         that every open browser refills its rows before it uses them again. */

@@ -84,10 +84,9 @@ TEST (PresetLoadWhilePlaying, HeldNotesEndAfterTheirKeysWhateverPresetWasLoaded)
     }
 }
 
-// Fails today for about half of the factory presets: held voices take the new values at once,
-// so the step at the change reaches 3 to 10 times the sound's own steepest steps. Run with
-// --gtest_also_run_disabled_tests to see the figures.
-TEST (PresetLoadWhilePlaying, DISABLED_TheStepAtALoadStaysWithinTheSoundsOwnSteps)
+// Held voices take the new values at once; without the fade into the new sound the step at the
+// change reached 3 to 10 times the sound's own steepest steps for about half of the library.
+TEST (PresetLoadWhilePlaying, TheStepAtALoadStaysWithinTheSoundsOwnSteps)
 {
     HeldChord held;
     auto& harness = held.harness;
@@ -105,5 +104,59 @@ TEST (PresetLoadWhilePlaying, DISABLED_TheStepAtALoadStaysWithinTheSoundsOwnStep
 
         harness.render (chordOff(), harness.blockSize);
         harness.render ({}, 2 * rate);
+    }
+}
+
+// A load the audio thread meets halfway: one block renders with half of the new values, the next
+// with all of them. Both steps must be faded.
+TEST (PresetLoadWhilePlaying, ALoadSeenAcrossTwoBlocksStillHasNoStep)
+{
+    HeldChord held;
+    auto& harness = held.harness;
+
+    for (const auto* name : { "Muted Wood Pluck", "Felt Piano Keys", "Random Bubble Arp" })
+    {
+        const kestrune::Preset* preset = nullptr;
+
+        for (const auto& p : held.manager.presets)
+            if (p->name == name)
+                preset = p.get();
+
+        ASSERT_NE (preset, nullptr) << name;
+
+        std::vector<std::pair<Param::Index, float>> values;
+
+        for (size_t row = 0; row < parameterTable.size(); ++row)
+            if (const auto* param = preset->getChildByAttribute ("id", parameterTable[row].id))
+                values.emplace_back (static_cast<Param::Index> (row), static_cast<float> (param->getDoubleAttribute ("value")));
+
+        held.manager.loadPreset (held.pad);
+        harness.render (chordOn(), held.rate / 2);
+        const auto before = harness.render ({}, held.rate / 10);
+        juce::AudioBuffer<float> firstBlock;
+
+        {
+            const SoundChangeMark::Scope changing (held.manager.soundChange);
+            const auto half = values.size() / 2;
+
+            for (size_t i = 0; i < half; ++i)
+                harness.set (values[i].first, values[i].second);
+
+            firstBlock = harness.render ({}, harness.blockSize);
+
+            for (size_t i = half; i < values.size(); ++i)
+                harness.set (values[i].first, values[i].second);
+        }
+
+        const auto after = harness.render ({}, held.rate / 4);
+        const auto steady = std::max (largestStep (before, 0, before.getNumSamples()), largestStep (after, held.rate / 20, after.getNumSamples()));
+        const auto lastBefore = before.getSample (0, before.getNumSamples() - 1);
+        const auto lastOfFirst = firstBlock.getSample (0, firstBlock.getNumSamples() - 1);
+        const auto atChange = std::max ({ std::abs (firstBlock.getSample (0, 0) - lastBefore), largestStep (firstBlock, 0, firstBlock.getNumSamples()),
+                                          std::abs (after.getSample (0, 0) - lastOfFirst), largestStep (after, 0, held.rate / 20) });
+        EXPECT_LE (atChange, std::max (2.0f * steady, 0.05f)) << name << ": steady " << steady;
+
+        harness.render (chordOff(), harness.blockSize);
+        harness.render ({}, 2 * held.rate);
     }
 }

@@ -389,6 +389,44 @@ TEST_F (RealtimeSafety, VariableBlockSizes)
     expectRealtimeSafe (run.report, known);
 }
 
+TEST_F (RealtimeSafety, FadesIntoChangedSoundsUnderAHeldChord)
+{
+    PlainSynthAudioProcessor processor;
+    const KnownLocks known (processor);
+    AudioThreadRun run (processor);
+    run.report.name = "sound changes: a held chord, the change mark moved every 40 blocks of 64 samples, open during the block";
+    int fadingBlocks = 0;
+
+    onAudioThread ([&]
+    {
+        constexpr int blockSize = 64;
+        run.prepare (48000.0, blockSize);
+
+        for (int block = 0; block < 1000; ++block)
+        {
+            addChord (run.midi, static_cast<juce::int64> (block) * blockSize, blockSize, 0, 1000 * blockSize);
+
+            if (block % 40 == 39)
+            {
+                // Odd while open: the block sees a load in progress.
+                const SoundChangeMark::Scope changing (processor.presetManager.soundChange);
+                run.process (blockSize);
+            }
+            else
+            {
+                run.process (blockSize);
+            }
+
+            fadingBlocks += processor.declicker.isFading() ? 1 : 0;
+        }
+
+        processor.releaseResources();
+    });
+
+    expectRealtimeSafe (run.report, known);
+    EXPECT_GT (fadingBlocks, 0) << "no change reached the output, so the fade was not checked";
+}
+
 TEST_F (RealtimeSafety, AutomationAtEveryVoiceCountWithArpeggiatorAndEffects)
 {
     Report total;
