@@ -91,7 +91,7 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
     updateDependents();
     applyColourScheme();
     refreshDisplays();
-    startOrStopRefresh();
+    startOrStopRefresh (isShowing());
     processor.presetManager.rescan();
 }
 
@@ -558,8 +558,10 @@ void MainWindow::applyColourScheme()
 //==============================================================================
 void MainWindow::timerCallback()
 {
-    startOrStopRefresh();
-    if (isShowing())
+    // Asking whether the window is shown is a round trip to the display server: once a tick.
+    const auto showing = isShowing();
+    startOrStopRefresh (showing);
+    if (showing)
         refreshDisplays();
 }
 
@@ -590,23 +592,23 @@ void MainWindow::refreshDisplays()
     }
 }
 
-void MainWindow::startOrStopRefresh()
+void MainWindow::startOrStopRefresh (bool showing)
 {
     // Not on screen: no refresh, only a rare look, because a host showing its window later
     // tells the window, not the components inside it.
-    const auto interval = isShowing() ? refreshMilliseconds : idlePollMilliseconds;
+    const auto interval = showing ? refreshMilliseconds : idlePollMilliseconds;
     if (getTimerInterval() != interval)
         startTimer (interval);
 }
 
 void MainWindow::visibilityChanged()
 {
-    startOrStopRefresh();
+    startOrStopRefresh (isShowing());
 }
 
 void MainWindow::parentHierarchyChanged()
 {
-    startOrStopRefresh();
+    startOrStopRefresh (isShowing());
 }
 
 //==============================================================================

@@ -91,7 +91,7 @@ private:
     void showArpView (bool show);
     void refreshArpSummary();
     void refreshSwapTargetColours();
-    void startOrStopRefresh();
+    void startOrStopRefresh (bool showing);
     void writeSettings();
     juce::Font captionFont (int height) const;
 
