@@ -2,6 +2,7 @@
 
 #include "ControlTables.h"
 #include "SettingsFile.h"
+#include "SnapSteps.h"
 #include "editor/views/BarPicture.h"
 #include "engine/PlainSynthAudioProcessor.h"
 
@@ -55,6 +56,9 @@ float meterStep (float level)
     return std::pow (10.0f, quarterDecibels / 80.0f);
 }
 
+// The last mod-wheel item of each menu column but the sixth.
+constexpr std::array<int, 5> modWheelColumnEnds { 9, 17, 25, 32, 40 };
+
 const juce::StringArray arpModeNames { "up", "down", "up&down", "down&up", "random", "chord" };
 } // namespace
 
@@ -84,6 +88,8 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
     buildKnobs();
     buildToggles();
     buildOscillatorExtras();
+    snapToggle.setToggleState (snapOn, juce::dontSendNotification);
+    doSnapSettings();
     buildArpeggiatorStrip();
     buildOutputAndDisplays();
     buildPresetsToolbar();
@@ -129,14 +135,7 @@ void MainWindow::buildTopStrip()
         applyColourScheme();
     };
 
-    auto& snap = addPlainToggle (" snap to ST", "snap", snapToggle, controlTables::snapToggle, "Temporary snap the three Pitch knobs to integer values");
-    snap.setColour (juce::TextButton::buttonColourId, juce::Colour (0x55111111));
-    snap.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x60ffffff));
-    snap.setColour (juce::TextButton::textColourOffId, juce::Colour (0xbbaaaaaa));
-    snap.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
-    snap.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x55000000));
-    snap.setToggleState (snapOn, juce::dontSendNotification);
-    snap.onClick = [this] { snapOn = snapToggle.getToggleState(); };
+    makeSnapSwitch();
 
     for (const auto& row : comboRows())
         addParameterCombo (row);
@@ -144,6 +143,58 @@ void MainWindow::buildTopStrip()
     addAndMakeVisible (xTargetButton);
     xTargetButton.setBounds (controlTables::xTargetButton);
     addPlainToggle ("2D pad view", "padview", padToggle, controlTables::padToggle, {});
+}
+
+void MainWindow::makeSnapSwitch()
+{
+    auto& snap = addPlainToggle (" snap to ST", "snap", snapToggle, controlTables::snapToggle, "Temporary snap the three Pitch knobs to integer values");
+    snap.setColour (juce::TextButton::buttonColourId, juce::Colour (0x55111111));
+    snap.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x60ffffff));
+    snap.setColour (juce::TextButton::textColourOffId, juce::Colour (0xbbaaaaaa));
+    snap.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
+    snap.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x55000000));
+    snap.onClick = [this]
+    {
+        snapOn = snapToggle.getToggleState();
+        doSnapSettings();
+    };
+}
+
+void MainWindow::doSnapSettings()
+{
+    auto* modeParameter = parameters.getParameter (parameterId (P::md1));
+    const auto mode = snapSteps::trackingMode (modeParameter != nullptr ? modeParameter->getValue() : 0.0f);
+    auto* start = knob (P::ps1);
+    auto* end = knob (P::pe1);
+    auto* pitch = knob (P::qt1);
+    if (start == nullptr || end == nullptr || pitch == nullptr)
+        return;
+
+    const auto steps = snapSteps::stepsFor (snapOn, mode);
+    snapSteps::setKnobSteps (*start, steps.startAndEnd);
+    snapSteps::setKnobSteps (*end, steps.startAndEnd);
+    snapSteps::setKnobSteps (*pitch, steps.pitch);
+
+    const auto round = [this] (P index, int count)
+    {
+        if (auto* parameter = parameters.getParameter (parameterId (index)))
+            snapSteps::roundToSteps (*parameter, count);
+    };
+    round (P::ps1, steps.startAndEnd);
+    round (P::pe1, steps.startAndEnd);
+    round (P::qt1, steps.pitch);
+}
+
+void MainWindow::trackingModeChanged()
+{
+    // The Pitch knob's text takes the format of the new mode.
+    if (auto* pitch = knob (P::qt1))
+        if (auto* parameter = parameters.getParameter (parameterId (P::qt1)))
+        {
+            pitch->setValue (parameter->getValue(), juce::sendNotificationSync);
+            pitch->updateText();
+        }
+    doSnapSettings();
 }
 
 void MainWindow::buildKnobs()
@@ -176,6 +227,7 @@ void MainWindow::buildOscillatorExtras()
     trackingMode.setBounds (controlTables::trackingModeSet);
     if (parameters.getParameter (parameterId (P::md1)) != nullptr)
         comboAttachments.add (new Attachments::ComboBoxAttachment (parameters, parameterId (P::md1), trackingMode));
+    trackingMode.onChange = [this] { trackingModeChanged(); };
 
     trackingHelp.setTooltip ("The switch set the pitch tracking mode of the wave modulator. On 'off', even with zero 'Width', "
                              "there is still some modulation. To have a pure sine wave please turn ST on and set 'Width' at zero");
@@ -383,8 +435,13 @@ void MainWindow::addParameterCombo (const ComboRow& row)
     // Item ids are the values plus one when the range starts at 0 (ids must be positive).
     for (auto value = static_cast<int> (parameterRow.min); value <= static_cast<int> (parameterRow.max); ++value)
     {
-        const auto text = row.index == P::mwtarget ? parameterName (value) : juce::String (value);
-        box->addItem (text, value - static_cast<int> (parameterRow.min) + 1);
+        // Mod-wheel items read exactly as the parameter names, trailing space and all.
+        const auto text = row.index == P::mwtarget ? juce::String (parameterTable[static_cast<size_t> (value)].name) : juce::String (value);
+        const auto itemId = value - static_cast<int> (parameterRow.min) + 1;
+        box->addItem (text, itemId);
+        // The 45 mod-wheel targets open in six columns, one per group of the window.
+        if (row.index == P::mwtarget && std::find (modWheelColumnEnds.begin(), modWheelColumnEnds.end(), itemId) != modWheelColumnEnds.end())
+            box->getRootMenu()->addColumnBreak();
     }
     box->setComponentID (parameterId (row.index));
     box->setTitle (parameterName (row.index));

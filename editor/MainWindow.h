@@ -72,6 +72,11 @@ private:
     using Attachments = juce::AudioProcessorValueTreeState;
 
     void buildTopStrip();
+    void makeSnapSwitch();
+    /** Makes the three pitch knobs move in whole steps as the snap switch and the tracking
+        mode ask, and puts their parameters on those steps. */
+    void doSnapSettings();
+    void trackingModeChanged();
     void buildKnobs();
     void buildToggles();
     void buildOscillatorExtras();
