@@ -35,7 +35,8 @@ inline constexpr std::array<SettingDescriptor, Setting::count> settingDescriptor
     { "glb_col", "Set Colours", 0, 1, 1, "Switch the appearance" },
     { "glb_snp", "Set Snap", 0, 1, 1, "Switch the snap" },
     { "glb_arp", "Set ArpView", 0, 1, 0, "Switch the arp edit" },
-    { "glb_xdo", "Set X Pad Target", 1, 3, 1, "Set Parameter linked to X in 2D Pad" },
+    // The pad has six X targets, and a dismissed target menu stores 0.
+    { "glb_xdo", "Set X Pad Target", 0, 6, 1, "Set Parameter linked to X in 2D Pad" },
 } };
 
 /** The interface settings of the editor and the data folder they are stored in. */

@@ -52,7 +52,9 @@ TEST (SettingsFile, ValuesAreReadAsStoredAndBroughtIntoRange)
         { "the later of two wins", settingsText (setting ("glb_snp", "0") + setting ("glb_snp", "1") + setting ("glb_arp", "1")
                                                   + setting ("glb_arp", "0")), defaults },
         { "out of range", settingsText (setting ("glb_wsz", "100000") + setting ("glb_xdo", "-7") + setting ("glb_col", "5")
-                                         + setting ("glb_stt", "-1")), { 0, 1920, 1, 1, 0, 1 } },
+                                         + setting ("glb_stt", "-1")), { 0, 1920, 1, 1, 0, 0 } },
+        { "the last pad target", settingsText (setting ("glb_xdo", "6")), { 1, 1165, 1, 1, 0, 6 } },
+        { "beyond the pad targets", settingsText (setting ("glb_xdo", "9")), { 1, 1165, 1, 1, 0, 6 } },
         { "too narrow", settingsText (setting ("glb_wsz", "0")), { 1, 600, 1, 1, 0, 1 } },
         { "beyond an int", settingsText (setting ("glb_wsz", "99999999999999999999")), { 1, 1920, 1, 1, 0, 1 } },
         { "no value", settingsText ("  <SETTING ID=\"glb_col\"/>\r\n"), { 1, 1165, 0, 1, 0, 1 } },
