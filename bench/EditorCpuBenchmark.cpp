@@ -5,7 +5,7 @@
 // process's CPU time outside the audio thread, as a percentage of one core: the editor's
 // timers, painting and whatever the framework does for them.
 //
-//   xvfb-run -a tarnowick_editor_bench [--seconds 30]
+//   xvfb-run -a tarnowick_editor_bench [--seconds 30] [--case idle|playing|hidden]
 //
 // Cases: idle (the audio runs, no note), playing (a held chord with the LFO moving, so the
 // meter and the LFO lights move) and hidden (playing, with the window hidden).
@@ -162,6 +162,7 @@ double measure (bool ownEditor, Case which, double seconds)
 int main (int argc, char* argv[])
 {
     double seconds = 30.0;
+    juce::String onlyCase;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -169,9 +170,11 @@ int main (int argc, char* argv[])
 
         if (argument == "--seconds" && i + 1 < argc)
             seconds = juce::jmax (1.0, juce::String (argv[++i]).getDoubleValue());
+        else if (argument == "--case" && i + 1 < argc)
+            onlyCase = argv[++i];
         else
         {
-            std::cerr << "usage: tarnowick_editor_bench [--seconds 30]   (needs a display: xvfb-run -a)\n";
+            std::cerr << "usage: tarnowick_editor_bench [--seconds 30] [--case idle|playing|hidden]   (needs a display: xvfb-run -a)\n";
             return 2;
         }
     }
@@ -190,6 +193,8 @@ int main (int argc, char* argv[])
 
     for (const auto which : { Case::idle, Case::playing, Case::hidden })
     {
+        if (onlyCase.isNotEmpty() && onlyCase != caseName (which))
+            continue;
         std::cerr << caseName (which) << "...\n";
         const auto reference = measure (false, which, seconds);
         const auto ours = measure (true, which, seconds);

@@ -615,10 +615,14 @@ void MainWindow::applyColourScheme()
 //==============================================================================
 void MainWindow::timerCallback()
 {
-    // Asking whether the window is shown is a round trip to the display server: once a tick.
-    const auto showing = isShowing();
-    startOrStopRefresh (showing);
-    if (showing)
+    // Asking whether the window is shown is a round trip to the display server: while it is,
+    // ask a few times a second, not at every refresh.
+    if (getTimerInterval() != refreshMilliseconds || ++refreshesSinceShowingAsked >= refreshesPerShowingQuestion)
+    {
+        refreshesSinceShowingAsked = 0;
+        startOrStopRefresh (isShowing());
+    }
+    if (getTimerInterval() == refreshMilliseconds)
         refreshDisplays();
 }
 

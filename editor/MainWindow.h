@@ -115,6 +115,9 @@ private:
     float shownHostBpm = -2.0f;
     float shownTempo = -1.0f;
 
+    static constexpr int refreshesPerShowingQuestion = 10;
+    int refreshesSinceShowingAsked = 0;
+
     bool colourSchemeOn = true;
     bool snapOn = true;
     bool arpEditOn = false;

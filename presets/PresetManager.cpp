@@ -311,7 +311,12 @@ void PresetManager::loadPreset (Preset* preset)
 
 void PresetManager::snapshotEditedState()
 {
-    program->editedState = parameterTree->state.createCopy();
+    // The toolbar asks every 60 ms: copy the tree only when it moved since the last copy.
+    if (stateChangedSinceSnapshot || ! program->editedState.isValid())
+    {
+        program->editedState = parameterTree->state.createCopy();
+        stateChangedSinceSnapshot = false;
+    }
 
     if (program->originalState.isValid())
         modified = false;
@@ -319,6 +324,7 @@ void PresetManager::snapshotEditedState()
 
 void PresetManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
+    stateChangedSinceSnapshot = true;
     if (modified || replacingState)
         return;
 

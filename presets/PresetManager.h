@@ -127,6 +127,10 @@ public:
 
     /** Any property change in the parameter tree counts as a modification of the program. */
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { stateChangedSinceSnapshot = true; }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { stateChangedSinceSnapshot = true; }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { stateChangedSinceSnapshot = true; }
+    void valueTreeRedirected (juce::ValueTree&) override { stateChangedSinceSnapshot = true; }
 
 private:
     Preset* visiblePreset (size_t index) const;
@@ -136,6 +140,7 @@ private:
 
     PresetFolders folders;
     bool replacingState = false;
+    bool stateChangedSinceSnapshot = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

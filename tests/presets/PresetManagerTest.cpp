@@ -422,6 +422,16 @@ TEST (PresetManagerModification, TheFirstChangeAfterALoadIsReportedOnce)
 
     session.parameterState ("pe1").setProperty ("value", 0.3, nullptr);
     EXPECT_EQ (reports, 2);
+    manager.snapshotEditedState();
+    EXPECT_TRUE (manager.program->editedState.isEquivalentTo (session.processor.parameterTree.state)) << "a later change is seen";
+
+    const auto unchanged = manager.program->editedState;
+    manager.snapshotEditedState();
+    EXPECT_TRUE (manager.program->editedState == unchanged) << "nothing changed: no new copy";
+
+    session.processor.parameterTree.replaceState (unchanged.createCopy().setProperty ("rootProperty", 2, nullptr));
+    manager.snapshotEditedState();
+    EXPECT_TRUE (manager.program->editedState.isEquivalentTo (session.processor.parameterTree.state)) << "a replaced state is seen";
 
     manager.selectPreset (0);
     EXPECT_FALSE (manager.modified);
