@@ -62,6 +62,7 @@ void stepThroughPresets (benchmark::State& state)
     browsing.toolbar.getPresetsPanel().togglePanel(); // the table follows each step
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
     double worst = 0.0, worstCpu = 0.0;
+    int worstCpuStep = 0;
     std::vector<double> steps;
 
     for (auto _ : state)
@@ -79,7 +80,11 @@ void stepThroughPresets (benchmark::State& state)
             browsing.paint();
             steps.push_back (millisecondsSince (start));
             worst = std::max (worst, steps.back());
-            worstCpu = std::max (worstCpu, threadCpuMilliseconds() - startCpu);
+            if (const auto cpu = threadCpuMilliseconds() - startCpu; cpu > worstCpu)
+            {
+                worstCpu = cpu;
+                worstCpuStep = i;
+            }
         }
     }
 
@@ -88,6 +93,7 @@ void stepThroughPresets (benchmark::State& state)
     std::sort (steps.begin(), steps.end());
     state.counters["worst_step_ms"] = worst;
     state.counters["worst_step_cpu_ms"] = worstCpu;
+    state.counters["worst_cpu_step"] = worstCpuStep;
     state.counters["p99_step_ms"] = steps[steps.size() * 99 / 100];
     state.counters["median_step_ms"] = steps[steps.size() / 2];
 }
