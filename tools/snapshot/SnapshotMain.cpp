@@ -3,7 +3,7 @@
 // one of the preset overlays open (the browser, the browser's help or the program panel).
 //
 //   tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]
-//                      [--show browser|help|program]
+//                      [--show browser|help|program|pad|keys|arp]
 //
 // It runs in an empty home of its own, so the user's settings file is neither read nor
 // rewritten; preset names are those of the factory library, and a preset file may lie anywhere.
@@ -22,7 +22,7 @@
 namespace
 {
 constexpr auto usage = "usage: tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]"
-                       " [--show browser|help|program]";
+                       " [--show browser|help|program|pad|keys|arp]";
 
 struct Options
 {
@@ -78,8 +78,8 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
             options.preset = value;
         else if (argument == "--show")
         {
-            if (! juce::StringArray { "browser", "help", "program" }.contains (value))
-                return "--show takes browser, help or program";
+            if (! juce::StringArray { "browser", "help", "program", "pad", "keys", "arp" }.contains (value))
+                return "--show takes browser, help, program, pad, keys or arp";
 
             options.overlay = value;
         }
@@ -118,10 +118,29 @@ Found* findChild (juce::Component& parent)
 }
 
 /** Opens the overlay asked for, at once rather than fading in. */
-juce::Result showOverlay (juce::Component& editor, const juce::String& overlay)
+juce::Result showOverlay (PlainSynthAudioProcessor& processor, juce::Component& editor, const juce::String& overlay)
 {
     if (overlay.isEmpty())
         return juce::Result::ok();
+
+    if (overlay == "keys")
+    {
+        for (const auto note : { 48, 60, 64, 67, 71 })
+            processor.keyboardState.noteOn (1, note, 0.8f);
+        return juce::Result::ok();
+    }
+
+    if (overlay == "pad" || overlay == "arp")
+    {
+        auto* toggle = findButton (editor, overlay == "pad" ? "padview" : "arpview");
+        if (toggle == nullptr)
+            return juce::Result::fail ("the editor has no " + overlay + " switch");
+        if (! toggle->getToggleState())
+            toggle->triggerClick();
+        pumpMessages (50);
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+        return juce::Result::ok();
+    }
 
     auto* toolbar = findChild<kestrune::PresetsToolbar> (editor);
 
@@ -154,7 +173,7 @@ juce::Result writeSnapshots (PlainSynthAudioProcessor& processor, const Options&
     if (editor == nullptr)
         return juce::Result::fail ("the processor made no editor");
 
-    if (const auto shown = showOverlay (*editor, options.overlay); shown.failed())
+    if (const auto shown = showOverlay (processor, *editor, options.overlay); shown.failed())
         return shown;
 
     auto* colourToggle = findButton (*editor, "theme");
