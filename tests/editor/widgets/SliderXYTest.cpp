@@ -9,53 +9,18 @@
 
 namespace
 {
-/** The smallest host of two parameters with an undo history, like the instrument's tree. */
-class PadHost : public juce::AudioProcessor
+/** The instrument's parameter tree and undo history; the pad's default targets are "hr1" and "pl1". */
+struct PadHost
 {
-public:
-    PadHost()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-          tree (*this, &undoManager, "pad", makeLayout())
-    {
-    }
-
-    juce::RangedAudioParameter& across() { return *tree.getParameter ("across"); }
-    juce::RangedAudioParameter& up() { return *tree.getParameter ("up"); }
+    juce::AudioProcessorValueTreeState& tree() { return folder.processor.parameterTree; }
+    juce::RangedAudioParameter& width() { return *tree().getParameter ("hr1"); }
+    juce::RangedAudioParameter& modMix() { return *tree().getParameter ("pl1"); }
 
     /** What the tree's own timer does: moves parameter changes into the tree, with undo. */
-    void flushToTree() { tree.copyState(); }
+    void flushToTree() { tree().copyState(); }
 
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    const juce::String getName() const override { return "pad host"; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::UndoManager undoManager;
-    juce::AudioProcessorValueTreeState tree;
-
-private:
-    // Continuous ranges other than 0..1, so a plain value written where a normalised one
-    // belongs shows, and no step rounds what the pad sent.
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "across", 1 }, "Across", juce::NormalisableRange<float> (-12.0f, 12.0f), 3.0f));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "up", 1 }, "Up", juce::NormalisableRange<float> (0.0f, 100.0f), 60.0f));
-        return layout;
-    }
+    EditorTestFolder folder;
+    juce::UndoManager& undoManager = folder.processor.undoManager;
 };
 
 /** Every value a parameter is sent and every gesture start (true) and end (false). */
@@ -77,7 +42,18 @@ constexpr float pointSize = 16.1f;
 constexpr float margin = pointSize / 2.0f;
 constexpr float travel = padSide - pointSize;
 
-/** The pad where the window places it, writing to a small host's two parameters. */
+/** A left-button event at a fractional position of the component, which MouseSimulator's whole
+    pixels cannot reach; dragged says the pointer has moved since the press. */
+juce::MouseEvent leftButtonEvent (juce::Component& target, juce::Point<float> at, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, dragged };
+}
+
+/** The pad where the window places it, writing to the instrument's parameters. */
 struct SliderXYInWindow : ::testing::Test
 {
     SliderXYInWindow()
@@ -85,28 +61,20 @@ struct SliderXYInWindow : ::testing::Test
         window.setBounds (0, 0, 804, 385);
         window.addAndMakeVisible (pad);
         pad.setBounds (600, 23, 161, 161);
-        pad.setTargets (&host.across(), &host.up());
+        pad.setTargetsFrom (host.tree(), Param::hr1);
     }
 
     /** A pad position in the window's coordinates. */
     juce::Point<int> onPad (int x, int y) const { return pad.getPosition() + juce::Point<int> (x, y); }
 
-    /** A pointer event at a fractional pad position; dragged says it has moved since the press. */
-    juce::MouseEvent padEvent (juce::Point<float> at, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &pad, &pad, now, at, now, 1, dragged };
-    }
+    juce::MouseEvent padEvent (juce::Point<float> at, bool dragged = false) { return leftButtonEvent (pad, at, dragged); }
 
     PadHost host;
     juce::Component window;
     kestrune::SliderXY pad { &host.undoManager };
     MouseSimulator mouse { window };
-    ParameterLog acrossLog { host.across() };
-    ParameterLog upLog { host.up() };
+    ParameterLog widthLog { host.width() };
+    ParameterLog modMixLog { host.modMix() };
 };
 
 TEST_F (SliderXYInWindow, PressedPositionGivesValuesUpIsHighAndTheTickWritesThemNormalised)
@@ -140,10 +108,30 @@ TEST_F (SliderXYInWindow, PressedPositionGivesValuesUpIsHighAndTheTickWritesThem
         EXPECT_NEAR (pad.getPointArea().getWidth(), pointSize, 1.0e-5f) << c.where;
 
         pad.timerCallback();
-        EXPECT_NEAR (host.across().getValue(), c.x, 1.0e-5f) << c.where;
-        EXPECT_NEAR (host.up().getValue(), c.y, 1.0e-5f) << c.where;
+        EXPECT_NEAR (host.width().getValue(), c.x, 1.0e-5f) << c.where;
+        EXPECT_NEAR (host.modMix().getValue(), c.y, 1.0e-5f) << c.where;
         pad.mouseUp (padEvent (c.at));
     }
+}
+
+TEST_F (SliderXYInWindow, NotchFilterAsXTargetFollowsTheHorizontalPositionAcrossItsWholeRange)
+{
+    pad.setTargetsFrom (host.tree(), Param::nfhertz);
+    auto& notch = *host.tree().getParameter ("nfhertz");
+
+    const std::pair<int, float> cases[] { { 0, 109.0f }, { 160, 8000.0f } };
+    for (const auto& [x, hertz] : cases)
+    {
+        mouse.click (onPad (x, 80));
+        EXPECT_EQ (notch.convertFrom0to1 (notch.getValue()), hertz) << x;
+    }
+
+    pad.mouseDown (padEvent ({ 80.5f, 80.5f }));
+    pad.timerCallback();
+    // Whole hertz steps: the normalised value lands within a step of the middle.
+    EXPECT_NEAR (notch.getValue(), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (host.modMix().getValue(), 0.5f, 1.0e-5f);
+    pad.mouseUp (padEvent ({ 80.5f, 80.5f }));
 }
 
 TEST_F (SliderXYInWindow, ClickedThroughTheWindowAtTheCorners)
@@ -164,30 +152,30 @@ TEST_F (SliderXYInWindow, HeldStillItSendsTheSameValuesEachTickAndNothingAfterRe
     mouse.press (onPad (40, 120));
     const auto x = pad.getXValue();
     const auto y = pad.getYValue();
-    EXPECT_TRUE (acrossLog.writes.empty()) << "the timer writes, not the press";
+    EXPECT_TRUE (widthLog.writes.empty()) << "the timer writes, not the press";
 
     for (int tick = 1; tick <= 4; ++tick)
     {
         pad.timerCallback();
-        EXPECT_EQ (acrossLog.writes, std::vector<float> (static_cast<size_t> (tick), x));
-        EXPECT_EQ (upLog.writes, std::vector<float> (static_cast<size_t> (tick), y));
+        EXPECT_EQ (widthLog.writes, std::vector<float> (static_cast<size_t> (tick), x));
+        EXPECT_EQ (modMixLog.writes, std::vector<float> (static_cast<size_t> (tick), y));
     }
 
     // The release sends the last position once; ticks already due then send nothing.
     mouse.release (onPad (40, 120));
     const std::vector<float> afterRelease (5, x);
-    EXPECT_EQ (acrossLog.writes, afterRelease);
+    EXPECT_EQ (widthLog.writes, afterRelease);
     pad.timerCallback();
     pad.timerCallback();
-    EXPECT_EQ (acrossLog.writes, afterRelease);
-    EXPECT_EQ (upLog.writes.size(), afterRelease.size());
+    EXPECT_EQ (widthLog.writes, afterRelease);
+    EXPECT_EQ (modMixLog.writes.size(), afterRelease.size());
 }
 
 TEST_F (SliderXYInWindow, AQuickClickStillReachesTheParameters)
 {
     mouse.click (onPad (120, 40));
-    EXPECT_EQ (acrossLog.writes, std::vector<float> { pad.getXValue() });
-    EXPECT_EQ (upLog.writes, std::vector<float> { pad.getYValue() });
+    EXPECT_EQ (widthLog.writes, std::vector<float> { pad.getXValue() });
+    EXPECT_EQ (modMixLog.writes, std::vector<float> { pad.getYValue() });
     EXPECT_GT (pad.getXValue(), 0.5f);
     EXPECT_GT (pad.getYValue(), 0.5f);
 }
@@ -207,8 +195,8 @@ TEST_F (SliderXYInWindow, DragMovesThePointOnlyOnceThePointerHasMovedAndStaysIns
     EXPECT_NEAR (pad.getPointCentre().y, padSide - margin, 1.0e-4f);
 
     pad.timerCallback();
-    EXPECT_EQ (host.across().getValue(), 0.0f);
-    EXPECT_EQ (host.up().getValue(), 0.0f);
+    EXPECT_EQ (host.width().getValue(), 0.0f);
+    EXPECT_EQ (host.modMix().getValue(), 0.0f);
 
     // After the release a stray drag moves nothing.
     pad.mouseUp (padEvent ({ -50.0f, 400.0f }, true));
@@ -256,7 +244,7 @@ TEST_F (SliderXYInWindow, ArrowKeysMoveByAFifthUpAndDownAndATwentyFourthSideways
 TEST_F (SliderXYInWindow, ArrowKeysStopAtTheEdgesAndWriteNothingUntilTheNextHold)
 {
     mouse.click (onPad (80, 80));
-    const auto writesBefore = acrossLog.writes.size();
+    const auto writesBefore = widthLog.writes.size();
 
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (pad.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
@@ -268,8 +256,8 @@ TEST_F (SliderXYInWindow, ArrowKeysStopAtTheEdgesAndWriteNothingUntilTheNextHold
     EXPECT_EQ (pad.getXValue(), 0.0f);
 
     pad.timerCallback();
-    EXPECT_EQ (acrossLog.writes.size(), writesBefore);
-    EXPECT_EQ (upLog.writes.size(), writesBefore);
+    EXPECT_EQ (widthLog.writes.size(), writesBefore);
+    EXPECT_EQ (modMixLog.writes.size(), writesBefore);
 }
 
 TEST_F (SliderXYInWindow, KeysWithModifiersAndOtherKeysAreLeftToOthers)
@@ -297,8 +285,8 @@ TEST_F (SliderXYInWindow, KeysWithModifiersAndOtherKeysAreLeftToOthers)
 
 TEST_F (SliderXYInWindow, OnePressIsOneUndoStepHoweverManyTicksItWrites)
 {
-    host.across().setValueNotifyingHost (0.3f);
-    host.up().setValueNotifyingHost (0.8f);
+    host.width().setValueNotifyingHost (0.3f);
+    host.modMix().setValueNotifyingHost (0.8f);
     host.flushToTree();
 
     // Each tick's writes reach the tree before the next, as the tree's own timer would move them.
@@ -316,54 +304,54 @@ TEST_F (SliderXYInWindow, OnePressIsOneUndoStepHoweverManyTicksItWrites)
     };
 
     gesture (onPad (10, 10), onPad (160, 160));
-    const auto firstX = host.across().getValue();
-    const auto firstY = host.up().getValue();
+    const auto firstX = host.width().getValue();
+    const auto firstY = host.modMix().getValue();
     EXPECT_EQ (firstX, 1.0f);
     EXPECT_EQ (firstY, 0.0f);
 
     gesture (onPad (40, 100), onPad (100, 30));
-    EXPECT_NEAR (host.across().getValue(), (100.0f - margin) / travel, 1.0e-5f);
+    EXPECT_NEAR (host.width().getValue(), (100.0f - margin) / travel, 1.0e-5f);
 
     ASSERT_TRUE (host.undoManager.undo());
-    EXPECT_EQ (host.across().getValue(), firstX);
-    EXPECT_EQ (host.up().getValue(), firstY);
+    EXPECT_EQ (host.width().getValue(), firstX);
+    EXPECT_EQ (host.modMix().getValue(), firstY);
 
     ASSERT_TRUE (host.undoManager.undo());
-    EXPECT_NEAR (host.across().getValue(), 0.3f, 1.0e-6f);
-    EXPECT_NEAR (host.up().getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (host.width().getValue(), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (host.modMix().getValue(), 0.8f, 1.0e-6f);
 }
 
 TEST_F (SliderXYInWindow, APressIsOneHostGestureOnEachTargetAroundItsWrites)
 {
     mouse.press (onPad (30, 30));
-    EXPECT_EQ (acrossLog.gestures, std::vector<bool> { true });
-    EXPECT_EQ (upLog.gestures, std::vector<bool> { true });
+    EXPECT_EQ (widthLog.gestures, std::vector<bool> { true });
+    EXPECT_EQ (modMixLog.gestures, std::vector<bool> { true });
 
     // A second button going down in the same press opens nothing more.
     mouse.press (onPad (35, 35));
     pad.timerCallback();
     pad.timerCallback();
-    EXPECT_EQ (acrossLog.gestures.size(), 1u);
+    EXPECT_EQ (widthLog.gestures.size(), 1u);
 
     mouse.release (onPad (35, 35));
-    EXPECT_EQ (acrossLog.gestures, (std::vector<bool> { true, false }));
-    EXPECT_EQ (upLog.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (widthLog.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (modMixLog.gestures, (std::vector<bool> { true, false }));
 }
 
 TEST_F (SliderXYInWindow, ChangingTheTargetsMidPressMovesTheGestureAlong)
 {
     mouse.press (onPad (30, 30));
-    pad.setTargets (&host.up(), &host.across());
-    EXPECT_EQ (acrossLog.gestures, (std::vector<bool> { true, false, true }));
-    EXPECT_EQ (upLog.gestures, (std::vector<bool> { true, false, true }));
+    pad.setTargets (&host.modMix(), &host.width());
+    EXPECT_EQ (widthLog.gestures, (std::vector<bool> { true, false, true }));
+    EXPECT_EQ (modMixLog.gestures, (std::vector<bool> { true, false, true }));
 
     pad.timerCallback();
-    EXPECT_EQ (host.up().getValue(), pad.getXValue());
-    EXPECT_EQ (host.across().getValue(), pad.getYValue());
+    EXPECT_EQ (host.modMix().getValue(), pad.getXValue());
+    EXPECT_EQ (host.width().getValue(), pad.getYValue());
 
     pad.setTargets (nullptr, nullptr);
     mouse.release (onPad (30, 30));
-    EXPECT_EQ (acrossLog.gestures, (std::vector<bool> { true, false, true, false }));
+    EXPECT_EQ (widthLog.gestures, (std::vector<bool> { true, false, true, false }));
 }
 
 TEST_F (SliderXYInWindow, PressEndedByHidingOrDisablingClosesGesturesAndStopsWrites)
@@ -377,50 +365,50 @@ TEST_F (SliderXYInWindow, PressEndedByHidingOrDisablingClosesGesturesAndStopsWri
     {
         pad.setVisible (true);
         pad.setEnabled (true);
-        acrossLog.gestures.clear();
-        acrossLog.writes.clear();
+        widthLog.gestures.clear();
+        widthLog.writes.clear();
 
         mouse.press (onPad (60, 60));
         pad.timerCallback();
         end();
         EXPECT_FALSE (pad.isPressed()) << name;
-        EXPECT_EQ (acrossLog.gestures, (std::vector<bool> { true, false })) << name;
+        EXPECT_EQ (widthLog.gestures, (std::vector<bool> { true, false })) << name;
         EXPECT_TRUE (pad.getMouseCursor() == juce::MouseCursor::NormalCursor) << name;
 
         pad.timerCallback();
         mouse.release (onPad (60, 60));
-        EXPECT_EQ (acrossLog.writes.size(), 1u) << name;
-        EXPECT_EQ (acrossLog.gestures.size(), 2u) << name;
+        EXPECT_EQ (widthLog.writes.size(), 1u) << name;
+        EXPECT_EQ (widthLog.gestures.size(), 2u) << name;
     }
 }
 
 TEST (SliderXY, DestroyedWhilePressedEndsBothGestures)
 {
     PadHost host;
-    ParameterLog acrossLog (host.across());
-    ParameterLog upLog (host.up());
+    ParameterLog widthLog (host.width());
+    ParameterLog modMixLog (host.modMix());
     {
         juce::Component window;
         window.setBounds (0, 0, 300, 300);
         kestrune::SliderXY pad (&host.undoManager);
         window.addAndMakeVisible (pad);
         pad.setBounds (0, 0, 161, 161);
-        pad.setTargets (&host.across(), &host.up());
+        pad.setTargets (&host.width(), &host.modMix());
         MouseSimulator mouse (window);
         mouse.press ({ 100, 100 });
         pad.timerCallback();
     }
-    EXPECT_EQ (acrossLog.gestures, (std::vector<bool> { true, false }));
-    EXPECT_EQ (upLog.gestures, (std::vector<bool> { true, false }));
-    EXPECT_EQ (acrossLog.writes.size(), 1u);
+    EXPECT_EQ (widthLog.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (modMixLog.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (widthLog.writes.size(), 1u);
 }
 
 TEST_F (SliderXYInWindow, WithoutBothTargetsNothingIsWrittenAndNoGestureOpens)
 {
     const std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*> targets[] {
         { nullptr, nullptr },
-        { &host.across(), nullptr },
-        { nullptr, &host.up() },
+        { &host.width(), nullptr },
+        { nullptr, &host.modMix() },
     };
 
     for (const auto& [x, y] : targets)
@@ -432,10 +420,10 @@ TEST_F (SliderXYInWindow, WithoutBothTargetsNothingIsWrittenAndNoGestureOpens)
         mouse.release (onPad (20, 140));
         EXPECT_LT (pad.getXValue(), 0.1f);
     }
-    EXPECT_TRUE (acrossLog.writes.empty());
-    EXPECT_TRUE (upLog.writes.empty());
-    EXPECT_TRUE (acrossLog.gestures.empty());
-    EXPECT_TRUE (upLog.gestures.empty());
+    EXPECT_TRUE (widthLog.writes.empty());
+    EXPECT_TRUE (modMixLog.writes.empty());
+    EXPECT_TRUE (widthLog.gestures.empty());
+    EXPECT_TRUE (modMixLog.gestures.empty());
 }
 
 TEST_F (SliderXYInWindow, PointBreathesUpByOnePointSixAndDownByHalvesWhileHeld)
@@ -521,12 +509,15 @@ TEST (SliderXY, ColoursComeFromTheLookAndFeel)
 
     // The thumb colour is read again at every tick of a hold.
     look.setColour (juce::Slider::thumbColourId, juce::Colour (0xffe0a000));
-    pad.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 50.0f },
-                                     juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad,
-                                     juce::Time::getCurrentTime(), { 50.0f, 50.0f }, juce::Time::getCurrentTime(), 1, false));
+    pad.mouseDown (leftButtonEvent (pad, { 50.0f, 50.0f }));
     pad.timerCallback();
     EXPECT_EQ (pad.getPointColour(), juce::Colour (0xffe0a000));
+
+    // A scheme switch mid-hold stills the point; the next tick starts the breath again.
     pad.setLookAndFeel (nullptr);
+    EXPECT_EQ (pad.getPulseLevel(), 0.0f);
+    pad.timerCallback();
+    EXPECT_GT (pad.getPulseLevel(), 0.0f);
 }
 
 TEST (SliderXY, OpaqueInFrontWithAForty_msTimerAndPointSizeFromItsWidth)
@@ -550,8 +541,7 @@ TEST (SliderXY, OpaqueInFrontWithAForty_msTimerAndPointSizeFromItsWidth)
 
 TEST (SliderXY, TargetsFromTheInstrumentsTreeXByIndexYAlwaysModMix)
 {
-    EditorTestFolder folder;
-    auto& tree = folder.processor.parameterTree;
+    PadHost host;
     kestrune::SliderXY pad;
 
     const std::pair<int, const char*> cases[] {
@@ -560,7 +550,7 @@ TEST (SliderXY, TargetsFromTheInstrumentsTreeXByIndexYAlwaysModMix)
     };
     for (const auto& [index, id] : cases)
     {
-        pad.setTargetsFrom (tree, index);
+        pad.setTargetsFrom (host.tree(), index);
         ASSERT_NE (pad.getXTarget(), nullptr) << index;
         EXPECT_EQ (pad.getXTarget()->paramID, id) << index;
         ASSERT_NE (pad.getYTarget(), nullptr) << index;
