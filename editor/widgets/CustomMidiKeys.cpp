@@ -17,8 +17,8 @@ CustomMidiKeys::CustomMidiKeys (juce::MidiKeyboardState& stateToPlay)
     setLowestVisibleKey (lowestNote);
     setKeyWidth (keyWidth);
 
-    // The computer keys are followed here rather than by the framework, whose record of the
-    // notes they started cannot be reached to end them when the keyboard is destroyed.
+    // The computer keys are followed here rather than by the framework, so that the key state
+    // they are read from can be replaced (isComputerKeyDown) and their notes are ours to end.
     clearKeyMappings();
 }
 
