@@ -76,9 +76,9 @@ juce::Point<int> insideKey (const CustomMidiKeys& keys, int note)
     return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected " << expected.toDisplayString (true);
 }
 
-struct KeyboardFixture : ::testing::Test
+struct CustomMidiKeysDrawing : ::testing::Test
 {
-    KeyboardFixture() { keys.setBounds (0, 0, 776, 29); }
+    CustomMidiKeysDrawing() { keys.setBounds (0, 0, 776, 29); }
 
     /** Checks that a key shows the framework's drawing with exactly the given shades on top. */
     void expectShades (int note, std::initializer_list<juce::Colour> shades)
@@ -98,7 +98,7 @@ struct KeyboardFixture : ::testing::Test
     TestKeys keys { state };
 };
 
-TEST_F (KeyboardFixture, ShadesKeysOutsideThePlayableRangeAndMarkedPitchClasses)
+TEST_F (CustomMidiKeysDrawing, ShadesKeysOutsideThePlayableRangeAndMarkedPitchClasses)
 {
     struct Row
     {
@@ -114,7 +114,7 @@ TEST_F (KeyboardFixture, ShadesKeysOutsideThePlayableRangeAndMarkedPitchClasses)
         expectShades (row.note, row.shades);
 }
 
-TEST_F (KeyboardFixture, TargetKeyMovesTheRedShadeToItsKeyOnly)
+TEST_F (CustomMidiKeysDrawing, TargetKeyMovesTheRedShadeToItsKeyOnly)
 {
     keys.setTargetKey (60);
     EXPECT_EQ (keys.getTargetKey(), 60);
@@ -126,7 +126,7 @@ TEST_F (KeyboardFixture, TargetKeyMovesTheRedShadeToItsKeyOnly)
     expectShades (58, { markShade });
 }
 
-TEST_F (KeyboardFixture, TargetOutsideTheKeyboardOrUnchangedIsIgnored)
+TEST_F (CustomMidiKeysDrawing, TargetOutsideTheKeyboardOrUnchangedIsIgnored)
 {
     auto& repaints = RepaintCounter::attachTo (keys);
 
@@ -145,7 +145,7 @@ TEST_F (KeyboardFixture, TargetOutsideTheKeyboardOrUnchangedIsIgnored)
     }
 }
 
-TEST_F (KeyboardFixture, OutlineFramesTheKeysJustOutsideTheirEnds)
+TEST_F (CustomMidiKeysDrawing, OutlineFramesTheKeysJustOutsideTheirEnds)
 {
     const auto drawn = keys.render (false);
     const auto lastKeyEnd = juce::roundToInt (keys.getRectangleForKey (CustomMidiKeys::highestNote).getRight());
@@ -158,7 +158,7 @@ TEST_F (KeyboardFixture, OutlineFramesTheKeysJustOutsideTheirEnds)
     EXPECT_FALSE (closeColours (drawn.getPixelAt (middleC.x, 28), outline));
 }
 
-TEST_F (KeyboardFixture, ShowsTheWholeRangeWithoutScrolling)
+TEST_F (CustomMidiKeysDrawing, ShowsTheWholeRangeWithoutScrolling)
 {
     EXPECT_EQ (keys.getRangeStart(), 24);
     EXPECT_EQ (keys.getRangeEnd(), 110);
@@ -167,7 +167,7 @@ TEST_F (KeyboardFixture, ShowsTheWholeRangeWithoutScrolling)
     EXPECT_LE (keys.getRectangleForKey (110).getRight(), 776.0f);
 }
 
-TEST_F (KeyboardFixture, ComputerKeysPlayFromTheFifthOctave)
+TEST_F (CustomMidiKeysDrawing, ComputerKeysPlayFromTheFifthOctave)
 {
     struct Row
     {
