@@ -158,15 +158,6 @@ TEST_F (CustomMidiKeysDrawing, OutlineFramesTheKeysJustOutsideTheirEnds)
     EXPECT_FALSE (closeColours (drawn.getPixelAt (middleC.x, 28), outline));
 }
 
-TEST_F (CustomMidiKeysDrawing, ShowsTheWholeRangeWithoutScrolling)
-{
-    EXPECT_EQ (keys.getRangeStart(), 24);
-    EXPECT_EQ (keys.getRangeEnd(), 110);
-    EXPECT_EQ (keys.getLowestVisibleKey(), 24);
-    EXPECT_FLOAT_EQ (keys.getKeyWidth(), 15.16f);
-    EXPECT_LE (keys.getRectangleForKey (110).getRight(), 776.0f);
-}
-
 TEST_F (CustomMidiKeysDrawing, ComputerKeysPlayFromTheFifthOctave)
 {
     struct Row
@@ -224,6 +215,29 @@ struct PlayingKeys
     std::unique_ptr<TestKeys> keys = std::make_unique<TestKeys> (state);
     juce::TextButton otherControl;
 };
+
+TEST (CustomMidiKeys, WholeRangeFitsWithoutScrolling)
+{
+    PlayingKeys playing;
+    const auto lastKeyEnd = playing.keys->getRectangleForKey (CustomMidiKeys::highestNote).getRight();
+    EXPECT_LE (lastKeyEnd, (float) playing.keys->getWidth());
+
+    struct Row
+    {
+        float x;
+        int note;
+    };
+
+    // Pressed on the lower part of the white keys at both ends.
+    for (const auto& row : { Row { 1.0f, 24 }, Row { lastKeyEnd - 2.0f, 110 } })
+    {
+        const auto point = playing.window.getLocalPoint (playing.keys.get(), juce::Point<float> (row.x, 25.0f)).toInt();
+        playing.mouse.press (point);
+        EXPECT_TRUE (playing.state.isNoteOn (channel, row.note)) << row.x;
+        playing.mouse.release (point);
+        EXPECT_FALSE (playing.state.isNoteOn (channel, row.note)) << row.x;
+    }
+}
 
 TEST (CustomMidiKeys, EndsItsOwnNotesAndOnlyThose)
 {
