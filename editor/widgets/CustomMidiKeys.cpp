@@ -90,7 +90,7 @@ bool CustomMidiKeys::keyStateChanged (bool)
         const auto note = 12 * computerKeyBaseOctave + offset;
         const auto isDown = isComputerKeyDown (juce::KeyPress (row[offset]));
 
-        if (isDown == computerKeyNotes[(size_t) note])
+        if (isDown == computerKeyNotes[(size_t) note] || (isDown && isAlreadyOn (note)))
             continue;
 
         computerKeyNotes[(size_t) note] = isDown;
@@ -102,6 +102,21 @@ bool CustomMidiKeys::keyStateChanged (bool)
     }
 
     return used;
+}
+
+bool CustomMidiKeys::mouseDownOnKey (int note, const juce::MouseEvent&)
+{
+    return ! isAlreadyOn (note);
+}
+
+bool CustomMidiKeys::mouseDraggedToKey (int note, const juce::MouseEvent&)
+{
+    return ! isAlreadyOn (note);
+}
+
+bool CustomMidiKeys::isAlreadyOn (int note) const
+{
+    return keyboardState.isNoteOn (getMidiChannel(), note);
 }
 
 bool CustomMidiKeys::keyPressed (const juce::KeyPress& key)

@@ -8,7 +8,8 @@
     the playable range and the marked pitch classes, and shows the key-tracking target in red.
 
     It ends every note it started itself, and only those, when the mouse is released anywhere,
-    when it loses keyboard focus and when it is destroyed, so no note is left hanging. */
+    when it loses keyboard focus and when it is destroyed, so no note is left hanging. A key
+    already sounding (held by the host, say) is not started again, so never ended from here. */
 class CustomMidiKeys : public juce::MidiKeyboardComponent
 {
 public:
@@ -41,10 +42,16 @@ public:
     void focusLost (FocusChangeType) override;
 
 protected:
+    bool mouseDownOnKey (int note, const juce::MouseEvent&) override;
+    bool mouseDraggedToKey (int note, const juce::MouseEvent&) override;
+
     /** Whether a computer key is held now; the desktop's key state by default. */
     virtual bool isComputerKeyDown (const juce::KeyPress&) const;
 
 private:
+    /** A note already sounding, from the host or from this keyboard, is not started again:
+        its note-off would end it for its owner too. */
+    bool isAlreadyOn (int note) const;
     juce::RectangleList<float> keyShape (int note) const;
     juce::Rectangle<float> keyboardArea() const;
     void releaseComputerKeys();

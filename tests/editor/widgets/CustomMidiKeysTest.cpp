@@ -282,4 +282,64 @@ TEST (CustomMidiKeys, EndsItsOwnNotesAndOnlyThose)
         EXPECT_EQ (playing.noteOffs.notes, std::vector<int> { row.note }) << row.what;
     }
 }
+
+TEST (CustomMidiKeys, LeavesNotesTheHostHoldsAlone)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void (PlayingKeys&)> start, leave;
+    };
+
+    // Key A plays note 60, which the host holds here.
+    const auto hostNoteOnA = 60;
+    const auto pressHostKey = [] (PlayingKeys& p) { p.mouse.press (p.pointOnKey (hostNote)); };
+    const auto releaseHostKey = [] (PlayingKeys& p) { p.mouse.release (p.pointOnKey (hostNote)); };
+    const auto holdA = [] (PlayingKeys& p) { p.keys->setHeld ('a', true); };
+    const auto letGoOfA = [] (PlayingKeys& p) { p.keys->setHeld ('a', false); };
+    const auto destroy = [] (PlayingKeys& p) { p.keys.reset(); };
+
+    for (const auto& row : { Row { "mouse on the host's key", pressHostKey, releaseHostKey },
+                             Row { "mouse on the host's key, destroyed", pressHostKey, destroy },
+                             Row { "computer key of the host's note", holdA, letGoOfA },
+                             Row { "computer key of the host's note, destroyed", holdA, destroy } })
+    {
+        PlayingKeys playing;
+        playing.state.noteOn (channel, hostNoteOnA, 0.8f);
+
+        row.start (playing);
+        row.leave (playing);
+        EXPECT_TRUE (playing.state.isNoteOn (channel, hostNote)) << row.what;
+        EXPECT_TRUE (playing.state.isNoteOn (channel, hostNoteOnA)) << row.what;
+        EXPECT_TRUE (playing.noteOffs.notes.empty()) << row.what;
+    }
+}
+
+TEST (CustomMidiKeys, DraggingAcrossAHostKeyKeepsTheOwnNoteUntilTheNextFreeKey)
+{
+    PlayingKeys playing;
+    const auto start = playing.pointOnKey (hostNote - 1);
+    playing.mouse.press (start);
+    ASSERT_TRUE (playing.state.isNoteOn (channel, hostNote - 1));
+
+    const auto drag = [&playing] (int note)
+    {
+        const auto local = insideKey (*playing.keys, note).toFloat();
+        playing.keys->mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), local,
+                                                   juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                   playing.keys.get(), playing.keys.get(), juce::Time::getCurrentTime(),
+                                                   local, juce::Time::getCurrentTime(), 1, false));
+    };
+
+    drag (hostNote);
+    EXPECT_TRUE (playing.state.isNoteOn (channel, hostNote - 1));
+    drag (hostNote + 1);
+    EXPECT_FALSE (playing.state.isNoteOn (channel, hostNote - 1));
+    EXPECT_TRUE (playing.state.isNoteOn (channel, hostNote + 1));
+    EXPECT_TRUE (playing.state.isNoteOn (channel, hostNote));
+
+    playing.mouse.release (start);
+    EXPECT_FALSE (playing.state.isNoteOn (channel, hostNote + 1));
+    EXPECT_TRUE (playing.state.isNoteOn (channel, hostNote));
+}
 } // namespace
