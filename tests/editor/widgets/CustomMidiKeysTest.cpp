@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -18,7 +19,7 @@ class TestKeys : public CustomMidiKeys
 public:
     using CustomMidiKeys::CustomMidiKeys;
 
-    /** Holds or lets go of a computer key, then tells the keyboard as a key event would. */
+    /** Holds or lets go of a computer key, then sends the key event through the window. */
     void setHeld (char key, bool isDown)
     {
         if (isDown)
@@ -26,10 +27,7 @@ public:
         else
             held.erase (key);
 
-        if (auto* peer = getPeer())
-            peer->handleKeyUpOrDown (isDown);
-        else
-            keyStateChanged (isDown);
+        getPeer()->handleKeyUpOrDown (isDown);
     }
 
     juce::Image render (bool frameworkDrawingOnly)
@@ -67,6 +65,8 @@ juce::Point<int> insideKey (const CustomMidiKeys& keys, int note)
     return { juce::roundToInt (area.getCentreX()), juce::roundToInt (area.getBottom()) - 4 };
 }
 
+/** Equal within two steps a channel: the renderer blends in 8-bit integers, the expectation
+    in floating point. */
 ::testing::AssertionResult closeColours (juce::Colour actual, juce::Colour expected)
 {
     const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
@@ -158,27 +158,6 @@ TEST_F (CustomMidiKeysDrawing, OutlineFramesTheKeysJustOutsideTheirEnds)
     EXPECT_FALSE (closeColours (drawn.getPixelAt (middleC.x, 28), outline));
 }
 
-TEST_F (CustomMidiKeysDrawing, ComputerKeysPlayFromTheFifthOctave)
-{
-    struct Row
-    {
-        char key;
-        int note;
-    };
-
-    for (const auto& row : { Row { 'a', 60 }, Row { 'w', 61 }, Row { 'j', 71 }, Row { ';', 76 } })
-    {
-        keys.setHeld (row.key, true);
-        EXPECT_TRUE (state.isNoteOn (channel, row.note)) << row.key;
-        EXPECT_TRUE (keys.keyPressed (juce::KeyPress (row.key)));
-        keys.setHeld (row.key, false);
-        EXPECT_FALSE (state.isNoteOn (channel, row.note)) << row.key;
-    }
-
-    EXPECT_FALSE (keys.keyPressed (juce::KeyPress ('z')));
-    EXPECT_FALSE (keys.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
-}
-
 /** Records the note-offs the keyboard state sends towards the processor. */
 struct NoteOffLog : juce::MidiKeyboardState::Listener
 {
@@ -215,6 +194,29 @@ struct PlayingKeys
     std::unique_ptr<TestKeys> keys = std::make_unique<TestKeys> (state);
     juce::TextButton otherControl;
 };
+
+TEST (CustomMidiKeys, ComputerKeysPlayFromTheFifthOctave)
+{
+    PlayingKeys playing;
+    auto& keys = *playing.keys;
+    struct Row
+    {
+        char key;
+        int note;
+    };
+
+    for (const auto& row : { Row { 'a', 60 }, Row { 'w', 61 }, Row { 'j', 71 }, Row { ';', 76 } })
+    {
+        keys.setHeld (row.key, true);
+        EXPECT_TRUE (playing.state.isNoteOn (channel, row.note)) << row.key;
+        EXPECT_TRUE (keys.keyPressed (juce::KeyPress (row.key)));
+        keys.setHeld (row.key, false);
+        EXPECT_FALSE (playing.state.isNoteOn (channel, row.note)) << row.key;
+    }
+
+    EXPECT_FALSE (keys.keyPressed (juce::KeyPress ('z')));
+    EXPECT_FALSE (keys.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
+}
 
 TEST (CustomMidiKeys, WholeRangeFitsWithoutScrolling)
 {
