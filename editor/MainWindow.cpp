@@ -3,6 +3,7 @@
 #include "ControlTables.h"
 #include "SettingsFile.h"
 #include "SnapSteps.h"
+#include "XPadTargets.h"
 #include "editor/views/BarPicture.h"
 #include "engine/PlainSynthAudioProcessor.h"
 
@@ -64,7 +65,7 @@ const juce::StringArray arpModeNames { "up", "down", "up&down", "down&up", "rand
 
 MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUse)
     : processor (p), parameters (p.parameterTree), settings (settingsToUse), tempoField (p.internalBpm),
-      presetsToolbar (p.presetManager, &p.undoManager)
+      presetsToolbar (p.presetManager, &p.undoManager), pad (&p.undoManager), keyboard (p.keyboardState)
 {
     setOpaque (true);
     setLookAndFeel (&looks.windowLook);
@@ -86,6 +87,7 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
 
     buildTopStrip();
     buildKnobs();
+    makeKtKnobs();
     buildToggles();
     buildOscillatorExtras();
     snapToggle.setToggleState (snapOn, juce::dontSendNotification);
@@ -142,7 +144,19 @@ void MainWindow::buildTopStrip()
 
     addAndMakeVisible (xTargetButton);
     xTargetButton.setBounds (controlTables::xTargetButton);
+    xTargetButton.setComponentID ("xtarget");
+    xTargetButton.setTitle ("X target");
+    xTargetButton.onClick = [this] { showXTargetMenu(); };
+
     addPlainToggle ("2D pad view", "padview", padToggle, controlTables::padToggle, {});
+    padToggle.onClick = [this] { showPad (padToggle.getToggleState()); };
+    addChildComponent (pad);
+    pad.setBounds (controlTables::pad);
+    pad.setComponentID ("pad");
+    pad.setTitle ("2D pad");
+    pad.setEnabled (false);
+    pad.targetCallback = [this] (int index) { pad.setTargetsFrom (parameters, index); };
+    setXTarget (settings != nullptr ? (*settings)[Setting::xPadTarget] : 1);
 }
 
 void MainWindow::makeSnapSwitch()
@@ -195,6 +209,52 @@ void MainWindow::trackingModeChanged()
             pitch->updateText();
         }
     doSnapSettings();
+}
+
+void MainWindow::makeKtKnobs()
+{
+    // The key-tracking target is also the key the keyboard marks.
+    knob (P::keyxtrack)->onValueChange = [this] { targetKeyChanged(); };
+    targetKeyChanged();
+}
+
+void MainWindow::targetKeyChanged()
+{
+    if (auto* parameter = parameters.getParameter (parameterId (P::keyxtrack)))
+        keyboard.setTargetKey (static_cast<int> (parameter->convertFrom0to1 (parameter->getValue())));
+}
+
+void MainWindow::showPad (bool show)
+{
+    pad.setVisible (show);
+    pad.setEnabled (show);
+}
+
+void MainWindow::setXTarget (int targetNumber)
+{
+    if (pad.targetCallback == nullptr)
+        return;
+
+    const auto target = xPadTargets::target (targetNumber);
+    pad.targetCallback (target.parameter);
+    xTargetButton.setButtonText (target.buttonText); // repaints only a changed text
+}
+
+void MainWindow::xTargetChosen (int targetNumber)
+{
+    setXTarget (targetNumber);
+    if (settings != nullptr)
+        (*settings)[Setting::xPadTarget] = targetNumber;
+}
+
+void MainWindow::showXTargetMenu()
+{
+    xPadTargets::makeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&xTargetButton),
+                                           [window = SafePointer<MainWindow> (this)] (int result)
+                                           {
+                                               if (window != nullptr)
+                                                   window->xTargetChosen (result);
+                                           });
 }
 
 void MainWindow::buildKnobs()
@@ -269,7 +329,10 @@ void MainWindow::buildArpeggiatorStrip()
         showArpView (arpEditOn);
         refreshArpSummary();
         if (padToggle.getToggleState())
+        {
             padToggle.setToggleState (false, juce::dontSendNotification);
+            showPad (false);
+        }
     };
     arpEditToggle.setToggleState (arpEditOn, juce::sendNotificationSync);
     refreshArpSummary();
@@ -298,6 +361,11 @@ void MainWindow::buildOutputAndDisplays()
     glideCaption.setText ("Glide", juce::dontSendNotification);
     addAndMakeVisible (glideCaption);
     glideCaption.setBounds (controlTables::glideCaption);
+
+    addAndMakeVisible (keyboard);
+    keyboard.setBounds (controlTables::keyboard);
+    keyboard.setComponentID ("keyboard");
+    keyboard.setTitle ("Keyboard");
 
     bottomBar.setComponentID ("website");
     bottomBar.setImage (barPicture());

@@ -9,11 +9,14 @@
 #include "editor/views/WaveView.h"
 #include "editor/widgets/ButtonsSetN.h"
 #include "editor/widgets/ClickToggle.h"
+#include "editor/widgets/CustomMidiKeys.h"
 #include "editor/widgets/DrawableBar.h"
 #include "editor/widgets/HelpWidget.h"
 #include "editor/widgets/NameDisplay.h"
 #include "editor/widgets/PassiveLed.h"
 #include "editor/widgets/SliderKnob.h"
+#include "editor/widgets/SliderXY.h"
+#include "editor/widgets/ToolTipWindow.h"
 #include "editor/widgets/TopSpaceBackground.h"
 #include "presets/ui/PresetsToolbar.h"
 #include "common/ParameterTable.h"
@@ -61,6 +64,10 @@ public:
     /** Refreshes the wave view, host transport text, LFO lights, output meter and tempo text. */
     void refreshDisplays();
 
+    /** What the X-target menu gives back: the target number, 0 when dismissed. Points the
+        pad at that target and keeps the number in the interface settings. */
+    void xTargetChosen (int targetNumber);
+
     /** Refreshes the displays every 20 ms while the window is on screen. */
     void timerCallback() override;
 
@@ -77,6 +84,12 @@ private:
         mode ask, and puts their parameters on those steps. */
     void doSnapSettings();
     void trackingModeChanged();
+    void makeKtKnobs();
+    void targetKeyChanged();
+    void showPad (bool show);
+    /** Points the pad's X axis at a target of the X-target menu and names it on the button. */
+    void setXTarget (int targetNumber);
+    void showXTargetMenu();
     void buildKnobs();
     void buildToggles();
     void buildOscillatorExtras();
@@ -145,6 +158,9 @@ private:
     DrawableBar bottomBar;
     std::unique_ptr<kestrune::ArpView> arpView;
     kestrune::PresetsToolbar presetsToolbar;
+    kestrune::SliderXY pad;
+    CustomMidiKeys keyboard;
+    myToolTipWindow tooltips { this };
 
     // Released before the controls they act on (declared after them).
     std::array<std::unique_ptr<Attachments::SliderAttachment>, Param::count> sliderAttachments;
