@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs tarnowick-snapshot at width 804 and checks that it wrote the window in both colour
-# schemes, each 804 × 385 and not blank; then with each preset overlay open, which must
-# change the picture. Usage: snapshot_test.sh SNAPSHOT_BINARY
+# schemes, each 804 × 385 and not blank; then with each preset overlay open, the 2D pad, held
+# keys and the arpeggiator view, each of which must change the picture by at least its area. Usage: snapshot_test.sh SNAPSHOT_BINARY
 set -uo pipefail
 
 test_name=snapshot_test
@@ -23,7 +23,11 @@ for scheme in dark light; do
     awk -v s="$spread" -v c="$colours" 'BEGIN { exit !(s > 0.02 && c > 64) }' \
         || fail "the $scheme picture looks blank: grey spread $spread, $colours colours"
 done
-for overlay in browser help program; do
+# Pixels that must differ from the plain window: most of it for the overlays, about the pad's
+# and the arpeggiator view's area, a few keys' worth for five held keys.
+declare -A least=([browser]=$((804 * 385 / 4)) [help]=$((804 * 385 / 4)) [program]=$((804 * 385 / 4))
+                  [pad]=$((161 * 161 / 2)) [arp]=$((250 * 92 / 3)) [keys]=500)
+for overlay in browser help program pad arp keys; do
     "$1" --out "$work" --widths 804 --scales 1 --show "$overlay" >"$work/log" 2>&1 \
         || fail "the tool failed with --show $overlay: $(cat "$work/log")"
     picture="$work/tarnowick-804-dark-$overlay.png"
@@ -31,7 +35,7 @@ for overlay in browser help program; do
     size=$(convert "$picture" -format '%wx%h' info:)
     [ "$size" = "804x385" ] || fail "the picture with the $overlay open is $size"
     changed=$(compare -metric AE "$work/tarnowick-804-dark.png" "$picture" null: 2>&1 | cut -d' ' -f1)
-    awk -v c="$changed" 'BEGIN { exit !(c > 804 * 385 / 4) }' \
+    awk -v c="$changed" -v least="${least[$overlay]}" 'BEGIN { exit !(c > least) }' \
         || fail "the $overlay hardly shows: $changed pixels differ from the plain window"
 done
-echo "$test_name: both schemes written at 804 × 385, and the browser, its help and the program panel"
+echo "$test_name: both schemes written at 804 × 385, and the browser, its help, the program panel, the pad, held keys and the arpeggiator view"
