@@ -25,7 +25,6 @@ SliderXY::SliderXY (juce::UndoManager* undoManagerToUse)
     setWantsKeyboardFocus (true);
     lookAndFeelChanged();
     placePointFromValues();
-    startTimer (tickMilliseconds);
 }
 
 SliderXY::~SliderXY()
@@ -87,6 +86,9 @@ void SliderXY::mouseDown (const juce::MouseEvent& e)
     if (! pressed)
     {
         pressed = true;
+        // The tick does nothing between presses, so it runs only during one: an idle window
+        // wakes nobody.
+        startTimer (tickMilliseconds);
         if (undoManager != nullptr)
             undoManager->beginNewTransaction();
         beginGesture();
@@ -118,6 +120,7 @@ void SliderXY::mouseUp (const juce::MouseEvent&)
 void SliderXY::endPress()
 {
     pressed = false;
+    stopTimer();
     endGesture();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     pulseLevel = 0.0f;

@@ -10,7 +10,7 @@ namespace kestrune
 /** The 2D pad: one point in a square drives two parameters while the mouse holds it. The
     horizontal position goes to the X target, the vertical one (up is high) to the Y target.
 
-    Its 40 ms timer writes both values as normalised values while a press lasts. A press is
+    Its 40 ms timer runs while a press lasts and writes both values as normalised values. A press is
     one host gesture on both targets and one undo step, however many writes it makes; the
     position at release is written once more so that a quick click is not lost.
 

@@ -520,13 +520,12 @@ TEST (SliderXY, ColoursComeFromTheLookAndFeel)
     EXPECT_GT (pad.getPulseLevel(), 0.0f);
 }
 
-TEST (SliderXY, OpaqueInFrontWithAForty_msTimerAndPointSizeFromItsWidth)
+TEST (SliderXY, OpaqueInFrontWithAForty_msTimerWhilePressedAndPointSizeFromItsWidth)
 {
     kestrune::SliderXY pad;
     EXPECT_TRUE (pad.isOpaque());
     EXPECT_TRUE (pad.isAlwaysOnTop());
-    EXPECT_TRUE (pad.isTimerRunning());
-    EXPECT_EQ (pad.getTimerInterval(), 40);
+    EXPECT_FALSE (pad.isTimerRunning()) << "no tick at rest";
     EXPECT_EQ (pad.getPointSize(), 1.0f);
 
     for (const auto width : { 161, 300, 80 })
@@ -536,6 +535,14 @@ TEST (SliderXY, OpaqueInFrontWithAForty_msTimerAndPointSizeFromItsWidth)
         // Still at its starting values, bottom-left.
         EXPECT_NEAR (pad.getPointCentre().x, pad.getPointSize() / 2.0f, 1.0e-5f);
         EXPECT_NEAR (pad.getPointCentre().y, (float) width - pad.getPointSize() / 2.0f, 1.0e-4f);
+    }
+
+    {
+        MouseSimulator mouse (pad);
+        mouse.press ({ 10, 10 });
+        EXPECT_EQ (pad.getTimerInterval(), 40);
+        mouse.release ({ 10, 10 });
+        EXPECT_FALSE (pad.isTimerRunning());
     }
 }
 
