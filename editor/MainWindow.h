@@ -95,7 +95,6 @@ private:
     void buildOscillatorExtras();
     void buildArpeggiatorStrip();
     void buildOutputAndDisplays();
-    void buildFocusOrder();
     void buildPresetsToolbar();
 
     kestrune::ClickToggle& addParameterToggle (const controlTables::ToggleRow&);
