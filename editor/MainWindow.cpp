@@ -146,6 +146,7 @@ void MainWindow::buildTopStrip()
     xTargetButton.setBounds (controlTables::xTargetButton);
     xTargetButton.setComponentID ("xtarget");
     xTargetButton.setTitle ("X target");
+    xTargetButton.getProperties().set (QuorrelLookAndFeel_V2::symbolTextProperty, true);
     xTargetButton.onClick = [this] { showXTargetMenu(); };
 
     addPlainToggle ("2D pad view", "padview", padToggle, controlTables::padToggle, {});
@@ -249,12 +250,15 @@ void MainWindow::xTargetChosen (int targetNumber)
 
 void MainWindow::showXTargetMenu()
 {
-    xPadTargets::makeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&xTargetButton),
-                                           [window = SafePointer<MainWindow> (this)] (int result)
-                                           {
-                                               if (window != nullptr)
-                                                   window->xTargetChosen (result);
-                                           });
+    // The window's look draws the menu, in the display typeface for the targets' symbols.
+    auto menu = xPadTargets::makeMenu();
+    menu.setLookAndFeel (&xTargetButton.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&xTargetButton),
+                        [window = SafePointer<MainWindow> (this)] (int result)
+                        {
+                            if (window != nullptr)
+                                window->xTargetChosen (result);
+                        });
 }
 
 void MainWindow::buildKnobs()

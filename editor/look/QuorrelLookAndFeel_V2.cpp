@@ -115,3 +115,36 @@ void QuorrelLookAndFeel_V2::drawBubble (juce::Graphics& g, juce::BubbleComponent
     g.setColour (palette[kestrune::Palette::defaultFill]);
     g.strokePath (bubble, juce::PathStrokeType (1.0f));
 }
+
+bool QuorrelLookAndFeel_V2::wantsSymbolText (const juce::Component* component)
+{
+    return component != nullptr && static_cast<bool> (component->getProperties()[symbolTextProperty]);
+}
+
+juce::Font QuorrelLookAndFeel_V2::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    const auto font = QuorrelLookAndFeel_V1::getTextButtonFont (button, buttonHeight);
+    return wantsSymbolText (&button) ? displayTypeface.font (font.getHeight()) : font;
+}
+
+juce::Font QuorrelLookAndFeel_V2::getPopupMenuFont()
+{
+    const auto font = QuorrelLookAndFeel_V1::getPopupMenuFont();
+    return menuInDisplayTypeface ? displayTypeface.font (font.getHeight()) : font;
+}
+
+// The menu's font has no say in which menu it serves: the calls that measure and draw a menu's
+// items tell it by the flag. Headings keep the bold system font.
+void QuorrelLookAndFeel_V2::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                                                  int& idealWidth, int& idealHeight, const juce::PopupMenu::Options& options)
+{
+    const juce::ScopedValueSetter<bool> font (menuInDisplayTypeface, wantsSymbolText (options.getTargetComponent()));
+    QuorrelLookAndFeel_V1::getIdealPopupMenuItemSizeWithOptions (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight, options);
+}
+
+void QuorrelLookAndFeel_V2::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, bool isHighlighted,
+                                                          const juce::PopupMenu::Item& item, const juce::PopupMenu::Options& options)
+{
+    const juce::ScopedValueSetter<bool> font (menuInDisplayTypeface, wantsSymbolText (options.getTargetComponent()));
+    QuorrelLookAndFeel_V1::drawPopupMenuItemWithOptions (g, area, isHighlighted, item, options);
+}

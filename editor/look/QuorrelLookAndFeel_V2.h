@@ -32,6 +32,21 @@ public:
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                      const juce::Rectangle<float>& body) override;
 
+    /** A button carrying this property (true) writes its text, and the menus it opens, in the
+        display typeface, whose symbol glyphs some captions use. Others keep the system font,
+        which covers any text a user types. */
+    static inline const juce::Identifier symbolTextProperty { "symbolText" };
+
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                               int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&) override;
+    void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool isHighlighted,
+                                       const juce::PopupMenu::Item&, const juce::PopupMenu::Options&) override;
+
 private:
+    static bool wantsSymbolText (const juce::Component*);
+
     kestrune::DisplayTypeface displayTypeface;
+    bool menuInDisplayTypeface = false;
 };

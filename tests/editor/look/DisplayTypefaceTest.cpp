@@ -54,4 +54,33 @@ TEST (DisplayTypeface, IsTheDefaultSansSerifOfTheWindowLook)
     EXPECT_EQ (byName, look.getDisplayTypeface().get (true));
     EXPECT_EQ (bold->getStyle(), "Bold");
 }
+
+TEST (DisplayTypeface, WritesTheButtonsAndMenusThatAskForItsSymbols)
+{
+    QuorrelLookAndFeel_V2 look;
+    const auto display = look.getDisplayTypeface().get (false);
+    juce::TextButton plain, symbols;
+    symbols.getProperties().set (QuorrelLookAndFeel_V2::symbolTextProperty, true);
+
+    EXPECT_EQ (look.getTextButtonFont (symbols, 14).getTypefacePtr(), display);
+    EXPECT_NE (look.getTextButtonFont (plain, 14).getTypefacePtr(), display) << "user text keeps the system font";
+
+    // A menu item with a symbol draws differently only in the menu of the asking button.
+    const juce::PopupMenu::Item item (juce::String ("X= ") + juce::String::charToString (0xb3) + " Shift");
+    const auto drawnFor = [&] (juce::Component& target)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 24, true);
+        juce::Graphics g (image);
+        look.drawPopupMenuItemWithOptions (g, { 0, 0, 200, 24 }, false, item, juce::PopupMenu::Options().withTargetComponent (&target));
+        return image;
+    };
+    const auto withSymbols = drawnFor (symbols);
+    const auto withoutSymbols = drawnFor (plain);
+    int differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x)
+            differing += withSymbols.getPixelAt (x, y) != withoutSymbols.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 10);
+    EXPECT_NE (look.getPopupMenuFont().getTypefacePtr(), display) << "other menus go back to the system font";
+}
 } // namespace
