@@ -1,5 +1,9 @@
 #include "OscillatorBank.h"
 
+#include "PolynomialSine.h"
+
+#include <cmath>
+
 int OscillatorBank::lanesPerStep() noexcept
 {
     static const int lanesAtOnce = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") ? 4 : 2; }();
@@ -36,6 +40,28 @@ void OscillatorBank::clearLane (int lane, int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
         setInputs (lane, i, {});
+}
+
+void OscillatorBank::incrementsFromHalfSteps (int lane, int from, int to) noexcept
+{
+    // Each sample's pair is its own chain of steps: the processor overlaps consecutive ones.
+    for (int i = from; i < to; ++i)
+    {
+        const auto k = i * lanes + lane;
+        const auto carrierHalf = carrierIncrement[k], modulatorHalf = modulatorIncrement[k];
+
+        if (std::abs (carrierHalf) <= 1.5 && std::abs (modulatorHalf) <= 1.5)
+        {
+            const auto [carrierSine, modulatorSine] = polynomialSines (carrierHalf, modulatorHalf);
+            carrierIncrement[k] = 2.0 * carrierSine;
+            modulatorIncrement[k] = 2.0 * modulatorSine;
+        }
+        else
+        {
+            carrierIncrement[k] = QuadratureSine::incrementFor (carrierHalf);
+            modulatorIncrement[k] = QuadratureSine::incrementFor (modulatorHalf);
+        }
+    }
 }
 
 OscillatorBankRows OscillatorBank::rows() noexcept

@@ -49,6 +49,11 @@ public:
         jitter[k] = in.jitter;
     }
 
+    /** For a lane whose inputs came with the generators' half steps in place of their
+        increments (WaveModOscillator::setSinesLater): turns its samples from .. to − 1 into the
+        increments, the same values the generators would have worked out one by one. */
+    void incrementsFromHalfSteps (int lane, int from, int to) noexcept;
+
     /** Steps every lane numSamples output samples. All lanes share the tracking mode (note
         following or pulse), the oversampling and the lowpass: the voices share their settings. */
     void run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef) noexcept;

@@ -257,10 +257,23 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
         }
     }
 
+    // The generators' sines of the piece worked out together afterwards, not one chain a sample.
+    const auto movingFrom = i;
+    const auto moving = i < numSamples && ! envelope.isIdle();
+
+    if (moving)
+        oscillator.setSinesLater (true);
+
     for (; i < numSamples && ! envelope.isIdle(); ++i)
     {
         bankedControl[i] = controlSample();
         bank.setInputs (lane, i, oscillator.nextStepInputs());
+    }
+
+    if (moving)
+    {
+        oscillator.setSinesLater (false);
+        bank.incrementsFromHalfSteps (lane, movingFrom, i);
     }
 
     if (! plan.lfoHeard)
