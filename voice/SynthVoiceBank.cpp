@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+static_assert (BandPassBank::lanes == OscillatorBank::lanes && BandPassBank::maxRun >= OscillatorBank::maxSamples);
+
 void SynthVoiceBank::render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
                              int startSample, int numSamples) noexcept
 {
@@ -78,14 +80,47 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
 
     bank.run (longest, followsNote, oversampled, lowpassCoef);
 
+    const auto filtersTogether = count > 1 && filtersCanShare (group, count);
+
+    if (filtersTogether)
+        runFilters (group, count, played, longest);
+
     for (int lane = 0; lane < count; ++lane)
     {
         auto& voice = *group[lane];
         bank.store (lane, voice.oscillator);
-        voice.finishFromBank (bank, lane, played[lane], buffer, startSample);
+
+        if (filtersTogether)
+            voice.finishFromFilterBank (filterBank, lane, played[lane], buffer, startSample);
+        else
+            voice.finishFromBank (bank, lane, played[lane], buffer, startSample);
 
         // Fell silent within the piece: as the voice would clear itself at its next sample.
         if (played[lane] < numSamples)
             voice.clearCurrentNote();
     }
+}
+
+bool SynthVoiceBank::filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept
+{
+    for (int lane = 0; lane < count; ++lane)
+        if (! group[lane]->filterHeldIn() || ! BandPassBank::canShare (group[0]->filters, group[lane]->filters))
+            return false;
+
+    return true;
+}
+
+void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept
+{
+    for (int lane = 0; lane < BandPassBank::lanes; ++lane)
+    {
+        const auto filled = lane < count ? played[lane] : 0;
+
+        if (lane < count)
+            group[lane]->filterIntoBank (bank, lane, filled, filterBank);
+
+        filterBank.fillLane (lane, filled, longest);
+    }
+
+    filterBank.run (longest);
 }
