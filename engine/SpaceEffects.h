@@ -42,6 +42,14 @@ public:
     /** Recreates the delay lines and LFOs for the rate and clears everything else. Allocates. */
     void prepare (double sampleRate);
 
+    /** Starts the random movement of the delays over from a seed, so that a render repeats
+        (after prepare(), which starts it from a fresh random seed). */
+    void seedRandom (juce::int64 seed) noexcept
+    {
+        lfoA->setSeed (seed);
+        lfoB->setSeed (seed + 1);
+    }
+
     /** Zeroes all signal state: tone split, shimmer, delay lines, reverb and high-passes. */
     void clear() noexcept;
 
