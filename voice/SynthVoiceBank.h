@@ -21,6 +21,8 @@ private:
 
     static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
     void runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept;
+    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
+                         juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 
     OscillatorBank bank;
     BandPassBank filterBank;

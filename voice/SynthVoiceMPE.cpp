@@ -341,18 +341,6 @@ void SynthVoiceMPE::filterIntoBank (const OscillatorBank& bank, int lane, int nu
         filterBank.setSample (lane, i, lows[i], highs[i], filtered[i]);
 }
 
-void SynthVoiceMPE::finishFromFilterBank (const BandPassBank& filterBank, int lane, int numSamples,
-                                          juce::AudioBuffer<float>& buffer, int startSample) noexcept
-{
-    float filtered[OscillatorBank::maxSamples];
-
-    for (int i = 0; i < numSamples; ++i)
-        filtered[i] = filterBank.getOutput (lane, i);
-
-    filterBank.store (lane, filters, numSamples);
-    finishFilteredRun (filtered, numSamples, buffer, startSample);
-}
-
 void SynthVoiceMPE::beginBlock() noexcept
 {
     // With every depth 0 the LFO's value reaches nothing: its wave need not be read.
