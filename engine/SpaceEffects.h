@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InlineBiquad.h"
 #include "engine/ModDelayLine.h"
 #include "common/ParameterTable.h"
 #include "engine/PitchShifter.h"
@@ -86,7 +87,7 @@ private:
     ModDelayLine lineA, lineB;
     std::unique_ptr<LFO> lfoA, lfoB;
     juce::Reverb reverb;
-    juce::dsp::IIR::Filter<float> highPassA, highPassB;
+    InlineBiquad highPassA, highPassB;
     PitchShifter shifter;
 
     // Per chunk: the mono input, its low band, and the high-passed delay outputs that the

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -106,6 +108,8 @@ juce::File referenceFile (const Case& c)
 
 TEST (SpaceEffectsReference, EverySettingMatchesItsStoredRender)
 {
+    auto largest = -400.0;
+
     for (const auto& c : cases())
     {
         SCOPED_TRACE (c.name.toStdString());
@@ -113,8 +117,12 @@ TEST (SpaceEffectsReference, EverySettingMatchesItsStoredRender)
         const auto reference = referenceWav::read (referenceFile (c));
         ASSERT_EQ (reference.size(), rendered.size());
         ASSERT_GT (measure::rms (reference), 1.0e-3);   // a silent reference would prove nothing
-        EXPECT_LT (measure::differenceDb (rendered, reference), -100.0);
+        const auto difference = measure::differenceDb (rendered, reference);
+        EXPECT_LT (difference, -100.0);
+        largest = std::max (largest, difference);
     }
+
+    std::cout << "largest difference from the stored renders: " << largest << " dB\n";
 }
 
 TEST (SpaceEffectsReference, TheSeedDecidesTheRandomMovement)
