@@ -31,6 +31,13 @@ public:
         highState2[lane] = pair.highFilter.s2;
     }
 
+    /** A lane without a voice: at rest, so it carries nothing from an earlier run. */
+    void clearLane (int lane) noexcept
+    {
+        damping[lane] = 1.0f;
+        lowState1[lane] = lowState2[lane] = highState1[lane] = highState2[lane] = 0.0f;
+    }
+
     /** Gives a lane's state back after run(), as if the pair had run its first numSamples. A
         lane filled past them ran on through the filling: only a voice that fell silent there
         has fewer, and its next note starts its filters from rest. */

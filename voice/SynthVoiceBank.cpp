@@ -123,6 +123,8 @@ void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const i
 
         if (lane < count)
             group[lane]->filterIntoBank (bank, lane, filled, filterBank);
+        else
+            filterBank.clearLane (lane);
 
         filterBank.fillLane (lane, filled, longest);
     }
