@@ -231,9 +231,9 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
         periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
 }
 
-float WaveModOscillator::nextJitter() noexcept
+float WaveModOscillator::noiseJitter() noexcept
 {
-    return noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+    return noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat());
 }
 
 float WaveModOscillator::tick() noexcept

@@ -212,7 +212,9 @@ private:
 
     template <bool followsNote, int numSteps>
     float runSteps (float jitter) noexcept;
-    float nextJitter() noexcept;
+    // Without noise (the usual case) no call: the caller keeps its values in registers.
+    float nextJitter() noexcept { return noiseOn ? noiseJitter() : 0.0f; }
+    float noiseJitter() noexcept;
 
     friend class OscillatorBank;
 
