@@ -197,9 +197,17 @@ void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, con
         history0 = shapes ? shaped : history0;
         const auto out = saturationOn ? saturated : y;
 
-        for (int lane = 0; lane < count; ++lane)
-            if (i < played[lane])
-                SynthVoiceMPE::writeSample (out[static_cast<decltype (sizeof (int))> (lane)], channels, numChannels, startSample + i);
+        // into each channel in lane order, as the voices one after another would add
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto sum = channels[channel][startSample + i];
+
+            for (int lane = 0; lane < count; ++lane)
+                if (i < played[lane])
+                    sum += out[static_cast<decltype (sizeof (int))> (lane)];
+
+            channels[channel][startSample + i] = sum;
+        }
     }
 
     for (int lane = 0; lane < count; ++lane)
