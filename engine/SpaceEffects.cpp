@@ -63,8 +63,8 @@ void SpaceEffects::prepare (double newSampleRate)
     reverb.setParameters (room);
 
     const auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 50.0f, 0.5f);
-    highPassA.coefficients = highPass;
-    highPassB.coefficients = highPass;
+    highPassA.setCoefficients (*highPass);
+    highPassB.setCoefficients (*highPass);
 
     clear();
 }
@@ -178,8 +178,8 @@ void SpaceEffects::processChunk (float* left, float* right, int numSamples) noex
         lowBandChunk[index] = t;
         delayChunkA[index] = outA;
         delayChunkB[index] = outB;
-        reverbChunkL[index] = highPassA.processSample (outA);
-        reverbChunkR[index] = highPassB.processSample (outB);
+        reverbChunkL[index] = highPassA.process (outA);
+        reverbChunkR[index] = highPassB.process (outB);
     }
 
     reverb.processStereo (reverbChunkL.data(), reverbChunkR.data(), numSamples);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InlineBiquad.h"
 #include "engine/ModDelayLine.h"
 #include "common/ParameterTable.h"
 #include "engine/PitchShifter.h"
@@ -42,6 +43,14 @@ public:
     /** Recreates the delay lines and LFOs for the rate and clears everything else. Allocates. */
     void prepare (double sampleRate);
 
+    /** Starts the random movement of the delays over from a seed, so that a render repeats
+        (after prepare(), which starts it from a fresh random seed). */
+    void seedRandom (juce::int64 seed) noexcept
+    {
+        lfoA->setSeed (seed);
+        lfoB->setSeed (seed + 1);
+    }
+
     /** Zeroes all signal state: tone split, shimmer, delay lines, reverb and high-passes. */
     void clear() noexcept;
 
@@ -78,7 +87,7 @@ private:
     ModDelayLine lineA, lineB;
     std::unique_ptr<LFO> lfoA, lfoB;
     juce::Reverb reverb;
-    juce::dsp::IIR::Filter<float> highPassA, highPassB;
+    InlineBiquad highPassA, highPassB;
     PitchShifter shifter;
 
     // Per chunk: the mono input, its low band, and the high-passed delay outputs that the

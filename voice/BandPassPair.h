@@ -85,6 +85,27 @@ public:
 
     float getSampleRate() const noexcept { return sampleRate; }
 
+    typedef float Floats __attribute__ ((vector_size (16)));
+    static constexpr int width = static_cast<int> (sizeof (Floats) / sizeof (float));
+
+    struct FourCoefficients
+    {
+        Floats g, gPlusDamping, h;
+    };
+
+    /** tanOfPiTimes() and the filters' coefficients for four cutoffs at once, each with its
+        own damping, operation for operation as one by one. */
+    static FourCoefficients coefficientsOf (Floats hz, float halfRate, float piOverRate, Floats damping) noexcept
+    {
+        const Floats zero {}, one = zero + 1.0f, quarterRate = zero + 0.5f * halfRate;
+        const auto low = hz <= quarterRate;
+        const auto x = low ? hz * piOverRate : (halfRate - hz) * piOverRate;
+        const auto x2 = x * x;
+        const auto t = x * (945.0f - 105.0f * x2 + x2 * x2) / (945.0f - 420.0f * x2 + 15.0f * x2 * x2);
+        const auto g = low ? t : one / t;
+        return { g, g + damping, one / (one + damping * g + g * g) };
+    }
+
     /** tan (π hz / rate) for 0 < hz < rate / 2, as the filters use it. */
     float tanOfPiTimes (float hz) const noexcept
     {
@@ -97,6 +118,8 @@ public:
     }
 
 private:
+    friend class BandPassBank;
+
     static constexpr float pi = 3.14159265358979f;
 
     /** Padé form of tan, for 0 .. π/4. */
@@ -111,13 +134,10 @@ private:
         alignas (16) float g[maxRun], gPlusDamping[maxRun], h[maxRun];
     };
 
-    typedef float Floats __attribute__ ((vector_size (16)));
-    static constexpr int width = static_cast<int> (sizeof (Floats) / sizeof (float));
-
     /** tanOfPiTimes() and Filter::setG() for four cutoffs at once, operation for operation. */
     void coefficientsFor (const float* cutoffs, Coefficients& out, int numSamples) const noexcept
     {
-        const Floats zero {}, one = zero + 1.0f, quarterRate = zero + 0.5f * halfRate;
+        const Floats zero {}, dampings = zero + damping;
 
         for (int i = 0; i < numSamples; i += width)
         {
@@ -130,17 +150,10 @@ private:
                 for (int lane = 0; lane < numSamples - i; ++lane)
                     hz[lane] = cutoffs[i + lane];
 
-            const auto low = hz <= quarterRate;
-            const auto x = low ? hz * piOverRate : (halfRate - hz) * piOverRate;
-            const auto x2 = x * x;
-            const auto t = x * (945.0f - 105.0f * x2 + x2 * x2) / (945.0f - 420.0f * x2 + 15.0f * x2 * x2);
-            const auto g = low ? t : one / t;
-            const auto gPlusDamping = g + damping;
-            const auto h = one / (one + damping * g + g * g);
-
-            __builtin_memcpy (out.g + i, &g, sizeof (g));
-            __builtin_memcpy (out.gPlusDamping + i, &gPlusDamping, sizeof (g));
-            __builtin_memcpy (out.h + i, &h, sizeof (g));
+            const auto c = coefficientsOf (hz, halfRate, piOverRate, dampings);
+            __builtin_memcpy (out.g + i, &c.g, sizeof (c.g));
+            __builtin_memcpy (out.gPlusDamping + i, &c.gPlusDamping, sizeof (c.g));
+            __builtin_memcpy (out.h + i, &c.h, sizeof (c.g));
         }
     }
 

@@ -48,6 +48,9 @@ public:
         phase += phaseIncrement * static_cast<juce::uint32> (numSamples);
     }
 
+    /** Starts the random wave's source over from a seed: for renders that must repeat. */
+    void setSeed (juce::int64 seed) noexcept          { random.setSeed (seed); }
+
     juce::uint32 getPhase() const noexcept            { return phase; }
     juce::uint32 getPhaseIncrement() const noexcept   { return phaseIncrement; }
 

@@ -1,5 +1,8 @@
 #include "OscillatorBank.h"
 
+#include <algorithm>
+#include <cmath>
+
 int OscillatorBank::lanesPerStep() noexcept
 {
     static const int lanesAtOnce = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") ? 4 : 2; }();
@@ -16,6 +19,7 @@ void OscillatorBank::load (int lane, const WaveModOscillator& oscillator) noexce
     lowpass2[lane] = oscillator.lp2;
     held[lane] = oscillator.heldValue;
     count[lane] = oscillator.count;
+    laterFrom[lane] = laterTo[lane] = 0;
 }
 
 void OscillatorBank::store (int lane, WaveModOscillator& oscillator) const noexcept
@@ -33,21 +37,54 @@ void OscillatorBank::clearLane (int lane, int numSamples) noexcept
     carrierCos[lane] = carrierSin[lane] = modulatorCos[lane] = modulatorSin[lane] = 0.0;
     lowpass1[lane] = lowpass2[lane] = 0.0;
     held[lane] = count[lane] = 0.0f;
+    laterFrom[lane] = laterTo[lane] = 0;
 
     for (int i = 0; i < numSamples; ++i)
         setInputs (lane, i, {});
 }
 
+void OscillatorBank::incrementsFromHalfSteps (int lane, int from, int to) noexcept
+{
+    // The lanes' polynomial is the one incrementFor() takes within ±1.5, which the oscillator's
+    // rates keep to; anything else is turned here, one by one.
+    for (int i = from; i < to; ++i)
+    {
+        const auto k = i * lanes + lane;
+
+        if (! (std::abs (carrierIncrement[k]) <= 1.5 && std::abs (modulatorIncrement[k]) <= 1.5))
+        {
+            for (int j = from; j < to; ++j)
+            {
+                carrierIncrement[j * lanes + lane] = QuadratureSine::incrementFor (carrierIncrement[j * lanes + lane]);
+                modulatorIncrement[j * lanes + lane] = QuadratureSine::incrementFor (modulatorIncrement[j * lanes + lane]);
+            }
+
+            return;
+        }
+    }
+
+    laterFrom[lane] = from;
+    laterTo[lane] = to;
+}
+
 OscillatorBankRows OscillatorBank::rows() noexcept
 {
-    return { carrierCos, carrierSin, modulatorCos, modulatorSin, lowpass1, lowpass2, held, count,
-             carrierIncrement, modulatorIncrement, periodSamples, widthTerm, heldGain, gateGain, gateLevel,
+    return { laterFrom, laterTo, carrierIncrement, modulatorIncrement, carrierCos, carrierSin, modulatorCos,
+             modulatorSin, lowpass1, lowpass2, held, count, periodSamples, widthTerm, heldGain, gateGain, gateLevel,
              gateModDepth, jitter, output };
 }
 
 void OscillatorBank::run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef) noexcept
 {
     const auto subSteps = oversampled ? 4 : 1;
+    const auto halfStepsLeft = std::any_of (laterTo, laterTo + lanes, [] (int to) { return to > 0; });
+
+    if (halfStepsLeft && stepWidth == 4)
+        incrementsOfHalfStepsAvx2 (rows(), numSamples);
+    else if (halfStepsLeft)
+        incrementsOfHalfStepsSse2 (rows(), numSamples);
+
+    std::fill (laterTo, laterTo + lanes, 0);
 
     if (stepWidth == 4)
         runOscillatorBankAvx2 (rows(), numSamples, followsNote, subSteps, lowpassCoef);

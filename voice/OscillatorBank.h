@@ -49,6 +49,12 @@ public:
         jitter[k] = in.jitter;
     }
 
+    /** For a lane whose inputs came with the generators' half steps in place of their
+        increments (WaveModOscillator::setSinesLater): its samples from .. to − 1 are turned
+        into the increments the generators would have worked out one by one, before run() steps
+        them, all lanes' together. */
+    void incrementsFromHalfSteps (int lane, int from, int to) noexcept;
+
     /** Steps every lane numSamples output samples. All lanes share the tracking mode (note
         following or pulse), the oversampling and the lowpass: the voices share their settings. */
     void run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef) noexcept;
@@ -64,6 +70,7 @@ private:
     double lowpass1[lanes] {}, lowpass2[lanes] {};
     float held[lanes] {}, count[lanes] {};
 
+    int laterFrom[lanes] {}, laterTo[lanes] {};
     double carrierIncrement[maxSamples * lanes] {}, modulatorIncrement[maxSamples * lanes] {};
     float periodSamples[maxSamples * lanes] {}, widthTerm[maxSamples * lanes] {};
     float heldGain[maxSamples * lanes] {}, gateGain[maxSamples * lanes] {};

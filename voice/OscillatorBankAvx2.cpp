@@ -6,3 +6,8 @@ void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool
 {
     runAll<4> (rows, numSamples, followsNote, subSteps, lowpassCoef);
 }
+
+void incrementsOfHalfStepsAvx2 (const OscillatorBankRows& rows, int numSamples) noexcept
+{
+    incrementsOfHalfSteps<4> (rows, numSamples);
+}

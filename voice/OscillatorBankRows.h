@@ -8,6 +8,11 @@ struct OscillatorBankRows
 {
     static constexpr int lanes = 4;
 
+    // Samples laterFrom .. laterTo − 1 of a lane: half steps in the increment rows, not yet turned.
+    const int* laterFrom;
+    const int* laterTo;
+    double* carrierIncrement;
+    double* modulatorIncrement;
     double* carrierCos;
     double* carrierSin;
     double* modulatorCos;
@@ -16,8 +21,6 @@ struct OscillatorBankRows
     double* lowpass2;
     float* held;
     float* count;
-    const double* carrierIncrement;
-    const double* modulatorIncrement;
     const float* periodSamples;
     const float* widthTerm;
     const float* heldGain;
@@ -31,3 +34,7 @@ struct OscillatorBankRows
 /** The stepping code, built once for SSE2 (two lanes a step) and once for AVX2 (four). */
 void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept;
 void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept;
+
+/** The half steps of the rows turned into increments: two lanes a step, or four with AVX2. */
+void incrementsOfHalfStepsSse2 (const OscillatorBankRows& rows, int numSamples) noexcept;
+void incrementsOfHalfStepsAvx2 (const OscillatorBankRows& rows, int numSamples) noexcept;

@@ -5,3 +5,8 @@ void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool
 {
     runAll<2> (rows, numSamples, followsNote, subSteps, lowpassCoef);
 }
+
+void incrementsOfHalfStepsSse2 (const OscillatorBankRows& rows, int numSamples) noexcept
+{
+    incrementsOfHalfSteps<2> (rows, numSamples);
+}

@@ -7,6 +7,7 @@
 // Each operation is the one WaveModOscillator's tick performs, in the same precision and order.
 
 #include "OscillatorBankRows.h"
+#include "PolynomialSineOf.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ template <> struct Vectors<2>
     typedef double Doubles __attribute__ ((vector_size (16)));
     typedef float Floats __attribute__ ((vector_size (8)));
     typedef int Masks32 __attribute__ ((vector_size (8)));
+    typedef long long Longs __attribute__ ((vector_size (16)));
 };
 
 template <> struct Vectors<4>
@@ -25,6 +27,7 @@ template <> struct Vectors<4>
     typedef double Doubles __attribute__ ((vector_size (32)));
     typedef float Floats __attribute__ ((vector_size (16)));
     typedef int Masks32 __attribute__ ((vector_size (16)));
+    typedef long long Longs __attribute__ ((vector_size (32)));
 };
 
 template <typename Vector, typename Element>
@@ -149,6 +152,40 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
         storeRow (rows.lowpass2 + static_cast<int> (k) * L, low2[k]);
         storeRow (rows.held + static_cast<int> (k) * L, held[k]);
         storeRow (rows.count + static_cast<int> (k) * L, clock[k]);
+    }
+}
+
+/** Each lane's samples laterFrom .. laterTo − 1 of both increment rows hold half steps: turned
+    into increments, 2 sin (half step), as QuadratureSine::incrementFor() gives them for half
+    steps within ±1.5. The other samples stay as they are. */
+template <int L>
+inline void incrementsOfHalfSteps (const OscillatorBankRows& rows, int numSamples) noexcept
+{
+    using D = typename Vectors<L>::Doubles;
+    using Longs = typename Vectors<L>::Longs;
+    constexpr decltype (sizeof (int)) groups = OscillatorBankRows::lanes / L;
+    Longs from[groups], to[groups];
+
+    for (decltype (sizeof (int)) k = 0; k < groups; ++k)
+        for (decltype (sizeof (int)) lane = 0; lane < L; ++lane)
+        {
+            from[k][lane] = rows.laterFrom[k * L + lane];
+            to[k][lane] = rows.laterTo[k * L + lane];
+        }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Longs sample = Longs {} + i;
+
+        for (decltype (sizeof (int)) k = 0; k < groups; ++k)
+        {
+            const auto at = i * OscillatorBankRows::lanes + static_cast<int> (k) * L;
+            const auto inRange = sample >= from[k] && sample < to[k];
+            const auto carrier = loadRow<D> (rows.carrierIncrement + at);
+            const auto modulator = loadRow<D> (rows.modulatorIncrement + at);
+            storeRow (rows.carrierIncrement + at, inRange ? 2.0 * polynomialSineOf (carrier) : carrier);
+            storeRow (rows.modulatorIncrement + at, inRange ? 2.0 * polynomialSineOf (modulator) : modulator);
+        }
     }
 }
 

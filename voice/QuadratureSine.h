@@ -29,13 +29,32 @@ public:
     {
         if (hz != frequency)
         {
-            frequency = hz;
-            const auto halfStep = 0.5 * hz * radiansPerHz;
-
-            // The oscillator keeps |hz| ≤ rate / 4, well inside the polynomial's range.
-            increment = 2.0 * (std::abs (halfStep) <= 1.5 ? polynomialSine (halfStep) : std::sin (halfStep));
+            setFrequencyLater (hz);
+            increment = incrementFor (halfStep);
         }
     }
+
+    /** As setFrequency(), but the sine is left for later: getHalfStep() gives what
+        incrementFor() turns into the increment, and settle() sets it. A run of samples can
+        then have its sines worked out together instead of one long chain a sample. */
+    void setFrequencyLater (double hz) noexcept
+    {
+        if (hz != frequency)
+        {
+            frequency = hz;
+            halfStep = 0.5 * hz * radiansPerHz;
+        }
+    }
+
+    /** The increment that runs the generator at halfStep radians per half step. */
+    static double incrementFor (double halfStepRadians) noexcept
+    {
+        // The oscillator keeps |hz| ≤ rate / 4, well inside the polynomial's range.
+        return 2.0 * (std::abs (halfStepRadians) <= 1.5 ? polynomialSine (halfStepRadians) : std::sin (halfStepRadians));
+    }
+
+    /** After setFrequencyLater(): the increment of the frequency set last. */
+    void settle() noexcept                    { increment = incrementFor (halfStep); }
 
     /** setFrequency (hzA) on a and setFrequency (hzB) on b, the two sines worked out together
         when both moved. */
@@ -50,8 +69,10 @@ public:
             {
                 const auto [sineA, sineB] = polynomialSines (halfStepA, halfStepB);
                 a.frequency = hzA;
+                a.halfStep = halfStepA;
                 a.increment = 2.0 * sineA;
                 b.frequency = hzB;
+                b.halfStep = halfStepB;
                 b.increment = 2.0 * sineB;
                 return;
             }
@@ -102,6 +123,7 @@ public:
     double getRate() const noexcept           { return rate; }
     double getRadiansPerHz() const noexcept   { return radiansPerHz; }
     double getIncrement() const noexcept      { return increment; }
+    double getHalfStep() const noexcept       { return halfStep; }
 
 private:
     double cosine = 1.0;
@@ -110,5 +132,6 @@ private:
     double rate = 48000.0;
     double radiansPerHz = juce::MathConstants<double>::twoPi / 48000.0;
     double increment = 0.0;
+    double halfStep = 0.0;     // of the frequency set last: increment = incrementFor (halfStep)
     double frequency = 0.0;
 };

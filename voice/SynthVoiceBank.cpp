@@ -1,6 +1,10 @@
 #include "SynthVoiceBank.h"
 
+#include "common/DspHelpers.h"
+
 #include <algorithm>
+
+static_assert (BandPassBank::lanes == OscillatorBank::lanes && BandPassBank::maxRun >= OscillatorBank::maxSamples);
 
 void SynthVoiceBank::render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
                              int startSample, int numSamples) noexcept
@@ -78,14 +82,143 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
 
     bank.run (longest, followsNote, oversampled, lowpassCoef);
 
+    const auto filtersTogether = count > 1 && filtersCanShare (group, count);
+
+    if (filtersTogether)
+    {
+        runFilters (group, count, played, longest);
+        finishTogether (group, count, played, longest, buffer, startSample);
+    }
+
     for (int lane = 0; lane < count; ++lane)
     {
         auto& voice = *group[lane];
         bank.store (lane, voice.oscillator);
-        voice.finishFromBank (bank, lane, played[lane], buffer, startSample);
+
+        if (filtersTogether)
+            filterBank.store (lane, voice.filters, played[lane]);
+        else
+            voice.finishFromBank (bank, lane, played[lane], buffer, startSample);
 
         // Fell silent within the piece: as the voice would clear itself at its next sample.
         if (played[lane] < numSamples)
             voice.clearCurrentNote();
+    }
+}
+
+bool SynthVoiceBank::filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept
+{
+    for (int lane = 0; lane < count; ++lane)
+        if (! group[lane]->filterHeldIn() || ! BandPassBank::canShare (group[0]->filters, group[lane]->filters))
+            return false;
+
+    return true;
+}
+
+void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept
+{
+    for (int lane = 0; lane < BandPassBank::lanes; ++lane)
+    {
+        const auto filled = lane < count ? played[lane] : 0;
+
+        if (lane < count)
+            group[lane]->filterIntoBank (bank, lane, filled, filterBank);
+        else
+            filterBank.clearLane (lane);
+
+        filterBank.fillLane (lane, filled, longest);
+    }
+
+    filterBank.run (longest);
+}
+
+void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
+                                     juce::AudioBuffer<float>& buffer, int startSample) noexcept
+{
+    // SynthVoiceMPE::finishFilteredRun of every lane side by side: the filter's mix, gain, DC
+    // blocker and saturator, operation for operation. A lane's state moves only while it plays.
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Masks __attribute__ ((vector_size (16)));
+    constexpr auto lanes = BandPassBank::lanes;
+
+    Floats mix {}, gain {}, dcCoefficient {}, x1 {}, y1 {}, history0 {}, history1 {};
+    Masks saturationOn {}, wasPositive {}, saturation {}, playedCount {};
+    const float* amps[lanes] {};
+
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        const auto index = static_cast<decltype (sizeof (int))> (lane);
+        auto* voice = group[lane < count ? lane : 0];
+        amps[lane] = voice->bankedAmps;
+        playedCount[index] = lane < count ? played[lane] : 0;
+        mix[index] = voice->filterMix.getCurrentValue();
+        gain[index] = voice->filterGain;
+        dcCoefficient[index] = voice->dcCoefficient;
+        x1[index] = voice->dcX1;
+        y1[index] = voice->dcY1;
+        history0[index] = voice->shapedHistory[0];
+        history1[index] = voice->shapedHistory[1];
+        saturationOn[index] = voice->saturationOn ? -1 : 0;
+        wasPositive[index] = voice->wasPositive ? -1 : 0;
+        saturation[index] = voice->settings.saturation ? -1 : 0;
+    }
+
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const Floats zero {}, threshold = zero + static_cast<float> (denormalThreshold);
+
+    for (int i = 0; i < longest; ++i)
+    {
+        const auto active = (Masks {} + i) < playedCount;
+        Floats amp, filtered;
+
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto index = static_cast<decltype (sizeof (int))> (lane);
+            amp[index] = amps[lane][i];
+            filtered[index] = filterBank.getOutput (lane, i);
+        }
+
+        const auto in = (amp * (1.0f - mix) + 0.5f * filtered * mix) * gain;
+        auto y = in - x1 + dcCoefficient * y1;
+        y = (y < threshold && y > -threshold) ? zero : y;
+        x1 = active ? in : x1;
+        y1 = active ? y : y1;
+
+        saturationOn = active && (y <= 0.0f && wasPositive) ? saturation : saturationOn;
+        wasPositive = active ? (y > 0.0f) : wasPositive;
+
+        const auto x = 2.9f * y;
+        const auto polynomial = x - 0.145f * x * x * x * x * x * x * x;
+        const auto shaped = x < -1.0f ? zero - 0.855f : (x > 1.0f ? zero + 0.855f : polynomial);
+        const auto saturated = shaped - 0.5f * history1;
+        const auto shapes = active && saturationOn;
+        history1 = shapes ? history0 : history1;
+        history0 = shapes ? shaped : history0;
+        const auto out = saturationOn ? saturated : y;
+
+        // into each channel in lane order, as the voices one after another would add
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto sum = channels[channel][startSample + i];
+
+            for (int lane = 0; lane < count; ++lane)
+                if (i < played[lane])
+                    sum += out[static_cast<decltype (sizeof (int))> (lane)];
+
+            channels[channel][startSample + i] = sum;
+        }
+    }
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const auto index = static_cast<decltype (sizeof (int))> (lane);
+        auto& voice = *group[lane];
+        voice.dcX1 = x1[index];
+        voice.dcY1 = y1[index];
+        voice.shapedHistory[0] = history0[index];
+        voice.shapedHistory[1] = history1[index];
+        voice.saturationOn = saturationOn[index] != 0;
+        voice.wasPositive = wasPositive[index] != 0;
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "BandPassBank.h"
 #include "OscillatorBank.h"
 #include "SynthVoiceMPE.h"
 #include "Synthesiser.h"
 
 /** Renders the active voices four at a time, their oscillators stepped together in an
-    OscillatorBank; envelope, LFO, filters and the rest stay with each voice. The voices sound
+    OscillatorBank and, with the 2B filter fully in, their band-pass pairs in a BandPassBank;
+    envelope, LFO and the rest stay with each voice. The voices sound
     exactly as rendered one by one. All voices must be SynthVoiceMPE objects. */
 class SynthVoiceBank : public gin::Synthesiser::GroupRenderer
 {
@@ -17,5 +19,11 @@ private:
     void renderGroup (SynthVoiceMPE* const* group, int count, juce::AudioBuffer<float>& buffer,
                       int startSample, int numSamples) noexcept;
 
+    static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
+    void runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept;
+    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
+                         juce::AudioBuffer<float>& buffer, int startSample) noexcept;
+
     OscillatorBank bank;
+    BandPassBank filterBank;
 };

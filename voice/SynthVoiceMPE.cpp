@@ -257,10 +257,23 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
         }
     }
 
+    // The generators' sines of the piece worked out together afterwards, not one chain a sample.
+    const auto movingFrom = i;
+    const auto moving = i < numSamples && ! envelope.isIdle();
+
+    if (moving)
+        oscillator.setSinesLater (true);
+
     for (; i < numSamples && ! envelope.isIdle(); ++i)
     {
         bankedControl[i] = controlSample();
         bank.setInputs (lane, i, oscillator.nextStepInputs());
+    }
+
+    if (moving)
+    {
+        oscillator.setSinesLater (false);
+        bank.incrementsFromHalfSteps (lane, movingFrom, i);
     }
 
     if (! plan.lfoHeard)
@@ -272,15 +285,11 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
 void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int numSamples,
                                     juce::AudioBuffer<float>& buffer, int startSample) noexcept
 {
-    const auto numChannels = buffer.getNumChannels();
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    // The filter fully in, its mix at rest: the cutoffs of the whole piece first, so their
-    // coefficients can be worked out together.
-    const auto filterHeldIn = ! filterMix.isSmoothing() && filterMix.getCurrentValue() > 0.0f;
-
-    if (! filterHeldIn)
+    if (! filterHeldIn())
     {
+        const auto numChannels = buffer.getNumChannels();
+        auto* const* channels = buffer.getArrayOfWritePointers();
+
         for (int i = 0; i < numSamples; ++i)
             writeSample (finishSample (bank.getOutput (lane, i), bankedControl[i]), channels, numChannels, startSample + i);
 
@@ -288,24 +297,48 @@ void SynthVoiceMPE::finishFromBank (const OscillatorBank& bank, int lane, int nu
     }
 
     static_assert (OscillatorBank::maxSamples <= BandPassPair::maxRun);
-    float amps[OscillatorBank::maxSamples], filtered[OscillatorBank::maxSamples];
-    float lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
+    float filtered[OscillatorBank::maxSamples], lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
+    filterInputsFromBank (bank, lane, numSamples, lows, highs, filtered);
+    filters.processRun (lows, highs, filtered, numSamples);
+    finishFilteredRun (filtered, numSamples, buffer, startSample);
+}
+
+void SynthVoiceMPE::filterInputsFromBank (const OscillatorBank& bank, int lane, int numSamples,
+                                          float* lows, float* highs, float* filtered) noexcept
+{
+    // The filter fully in, its mix at rest: the cutoffs of the whole piece first, so their
+    // coefficients can be worked out together.
     const auto mode = cutoffPlan();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        amps[i] = amplitude (bank.getOutput (lane, i), bankedControl[i]);
-        filtered[i] = amps[i] * 1.2f;
+        bankedAmps[i] = amplitude (bank.getOutput (lane, i), bankedControl[i]);
+        filtered[i] = bankedAmps[i] * 1.2f;
         const auto cutoffs = cutoffsFor (mode, bankedControl[i]);
         lows[i] = cutoffs.low;
         highs[i] = cutoffs.high;
     }
+}
 
-    filters.processRun (lows, highs, filtered, numSamples);
+void SynthVoiceMPE::finishFilteredRun (const float* filtered, int numSamples, juce::AudioBuffer<float>& buffer,
+                                       int startSample) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
     const auto m = filterMix.getCurrentValue();
 
     for (int i = 0; i < numSamples; ++i)
-        writeSample (finishFiltered (amps[i] * (1.0f - m) + 0.5f * filtered[i] * m), channels, numChannels, startSample + i);
+        writeSample (finishFiltered (bankedAmps[i] * (1.0f - m) + 0.5f * filtered[i] * m), channels, numChannels, startSample + i);
+}
+
+void SynthVoiceMPE::filterIntoBank (const OscillatorBank& bank, int lane, int numSamples, BandPassBank& filterBank) noexcept
+{
+    float filtered[OscillatorBank::maxSamples], lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
+    filterInputsFromBank (bank, lane, numSamples, lows, highs, filtered);
+    filterBank.load (lane, filters);
+
+    for (int i = 0; i < numSamples; ++i)
+        filterBank.setSample (lane, i, lows[i], highs[i], filtered[i]);
 }
 
 void SynthVoiceMPE::beginBlock() noexcept

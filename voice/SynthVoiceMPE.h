@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandPassBank.h"
 #include "BandPassPair.h"
 #include "LFO.h"
 #include "OscillatorBank.h"
@@ -93,6 +94,13 @@ private:
     // the chain from the bank's output.
     int controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept;
     void finishFromBank (const OscillatorBank& bank, int lane, int numSamples, juce::AudioBuffer<float>& buffer, int startSample) noexcept;
+
+    // The 2B filter fully in and its mix at rest: the band-pass pair may run in a bank with
+    // other voices' (filterIntoBank, the bank's run, then SynthVoiceBank finishes the lanes).
+    bool filterHeldIn() const noexcept { return ! filterMix.isSmoothing() && filterMix.getCurrentValue() > 0.0f; }
+    void filterIntoBank (const OscillatorBank& bank, int lane, int numSamples, BandPassBank& filterBank) noexcept;
+    void filterInputsFromBank (const OscillatorBank& bank, int lane, int numSamples, float* lows, float* highs, float* filtered) noexcept;
+    void finishFilteredRun (const float* filtered, int numSamples, juce::AudioBuffer<float>& buffer, int startSample) noexcept;
     float saturate (float y) noexcept;
 
     WaveModOscillator oscillator;
@@ -128,6 +136,7 @@ private:
 
     BlockPlan plan;
     SampleControl bankedControl[OscillatorBank::maxSamples] {};
+    float bankedAmps[OscillatorBank::maxSamples] {};
 
     // 2B filter
     BandPassPair filters;

@@ -212,8 +212,18 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
     // same limit below zero (a modulator pushed negative by an extreme beat) keeps the step
     // under 2, beyond which the recurrence grows without bound.
     const auto highest = effectiveRate * 0.25;
-    QuadratureSine::setFrequencies (modulator, juce::jlimit (-highest, highest, static_cast<double> (modulatorHz)),
-                                    carrier, juce::jmin (static_cast<double> (frequency), highest));
+    const auto modulatorRate = juce::jlimit (-highest, highest, static_cast<double> (modulatorHz));
+    const auto carrierRate = juce::jmin (static_cast<double> (frequency), highest);
+
+    if (sinesLater)
+    {
+        modulator.setFrequencyLater (modulatorRate);
+        carrier.setFrequencyLater (carrierRate);
+    }
+    else
+    {
+        QuadratureSine::setFrequencies (modulator, modulatorRate, carrier, carrierRate);
+    }
 
     // A beat of -1 or below would stop or reverse the clock: then it simply never wraps.
     // Following the note, the gate comes from the modulator and the clock is not read.
@@ -221,9 +231,9 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
         periodSamples = clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max();
 }
 
-float WaveModOscillator::nextJitter() noexcept
+float WaveModOscillator::noiseJitter() noexcept
 {
-    return noiseOn ? noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat()) : 0.0f;
+    return noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat());
 }
 
 float WaveModOscillator::tick() noexcept

@@ -146,8 +146,23 @@ public:
     /** The inputs of this output sample, jitter drawn: what tick() would take, for the bank. */
     StepInputs nextStepInputs() noexcept
     {
-        return { carrier.getIncrement(), modulator.getIncrement(), periodSamples, widthTerm, heldGain, gateGain,
-                 gateLevel, gateModDepth, nextJitter() };
+        return { sinesLater ? carrier.getHalfStep() : carrier.getIncrement(),
+                 sinesLater ? modulator.getHalfStep() : modulator.getIncrement(), periodSamples, widthTerm,
+                 heldGain, gateGain, gateLevel, gateModDepth, nextJitter() };
+    }
+
+    /** While on, the generator rates leave their sines for later: nextStepInputs() then gives
+        the generators' half steps in place of their increments, which
+        QuadratureSine::incrementFor() turns into them. Switching it off settles the increments. */
+    void setSinesLater (bool later) noexcept
+    {
+        sinesLater = later;
+
+        if (! later)
+        {
+            carrier.settle();
+            modulator.settle();
+        }
     }
 
     bool followsNote() const noexcept                      { return trackingMode == 1; }
@@ -197,7 +212,9 @@ private:
 
     template <bool followsNote, int numSteps>
     float runSteps (float jitter) noexcept;
-    float nextJitter() noexcept;
+    // Without noise (the usual case) no call: the caller keeps its values in registers.
+    float nextJitter() noexcept { return noiseOn ? noiseJitter() : 0.0f; }
+    float noiseJitter() noexcept;
 
     friend class OscillatorBank;
 
@@ -238,6 +255,7 @@ private:
     float sweepPosition = 0.0f;
     float bendFactor = 1.0f;
 
+    bool sinesLater = false;
     bool ratesCurrent = false;   // false until the generator rates match the inputs below
     float ratesNoteHz = 0.0f;
     float ratesSweep = 0.0f;

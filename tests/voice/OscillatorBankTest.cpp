@@ -57,9 +57,11 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
         if (lanesAtOnce > OscillatorBank::lanesPerStep())
             continue;
 
+        for (const auto sinesLater : { false, true })
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (std::string (c.what) + ", lanes a step " + std::to_string (lanesAtOnce));
+            SCOPED_TRACE (std::string (c.what) + ", lanes a step " + std::to_string (lanesAtOnce)
+                          + (sinesLater ? ", generator sines left for the bank from part-way" : ""));
 
             WaveModOscillator alone[4], banked[4];
             setUp (alone, c);
@@ -79,11 +81,23 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
                 {
                     bank.load (lane, banked[lane]);
 
+                    // increments up to here, half steps from here on, a different place a lane
+                    const auto laterFrom = sinesLater ? (lane * piece) / 4 : piece;
+
                     for (int i = 0; i < piece; ++i)
                     {
+                        if (i == laterFrom)
+                            banked[lane].setSinesLater (true);
+
                         banked[lane].setFrequency (noteHz (lane, done + i));
                         banked[lane].updatePitchAndWidth (0.2f + 0.2f * static_cast<float> (lane), c.width * (1.0f - 0.1f * static_cast<float> (lane)));
                         bank.setInputs (lane, i, banked[lane].nextStepInputs());
+                    }
+
+                    if (laterFrom < piece)
+                    {
+                        banked[lane].setSinesLater (false);
+                        bank.incrementsFromHalfSteps (lane, laterFrom, piece);
                     }
                 }
 

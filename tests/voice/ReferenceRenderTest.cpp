@@ -8,6 +8,7 @@
 // them again with
 //   tarnowick_tests --gtest_also_run_disabled_tests --gtest_filter='ReferenceRender.DISABLED_Write*'
 #include "support/ProcessorHarness.h"
+#include "support/ReferenceWav.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -112,39 +113,6 @@ juce::File referenceFile (const Sound& sound)
     return referenceFolder.getChildFile (sound.name + ".wav");
 }
 
-std::vector<float> readReference (const juce::File& file)
-{
-    auto stream = file.createInputStream();
-
-    if (stream == nullptr)
-        return {};
-
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return measure::samples (buffer, 0);
-}
-
-void writeReference (const juce::File& file, const std::vector<float>& excerpts)
-{
-    juce::WavAudioFormat wav;
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    ASSERT_NE (stream, nullptr) << file.getFullPathName();
-
-    // 32-bit float: the comparison reaches far below what 24 bits keep
-    const std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 1, 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    juce::ignoreUnused (stream.release());
-
-    const float* channels[] { excerpts.data() };
-    ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, static_cast<int> (excerpts.size())));
-}
 } // namespace
 
 TEST (ReferenceRender, EverySoundMatchesItsStoredRender)
@@ -160,7 +128,7 @@ TEST (ReferenceRender, EverySoundMatchesItsStoredRender)
 
         bool filtered = false;
         const auto rendered = renderExcerpts (sound, filtered);
-        const auto reference = readReference (referenceFile (sound));
+        const auto reference = referenceWav::read (referenceFile (sound));
         ASSERT_EQ (reference.size(), rendered.size());
         ASSERT_GT (measure::rms (reference), 1.0e-4);   // a silent reference would prove nothing
 
@@ -188,6 +156,6 @@ TEST (ReferenceRender, DISABLED_WriteReferences)
     for (const auto& sound : sounds())
     {
         bool filtered = false;
-        writeReference (referenceFile (sound), renderExcerpts (sound, filtered));
+        referenceWav::write (referenceFile (sound), renderExcerpts (sound, filtered), sampleRate);
     }
 }
