@@ -99,7 +99,7 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
     updateDependents();
     applyColourScheme();
     refreshDisplays();
-    startOrStopRefresh (isShowing());
+    followShowing();
     processor.presetManager.rescan();
 }
 
@@ -689,23 +689,25 @@ void MainWindow::timerCallback()
 {
     // Asking whether the window is shown is a round trip to the display server: while it is,
     // ask a few times a second, not at every refresh.
-    if (getTimerInterval() != refreshMilliseconds || ++refreshesSinceShowingAsked >= refreshesPerShowingQuestion)
+    if (! onScreen || ++refreshesSinceShowingAsked >= refreshesPerShowingQuestion)
     {
         refreshesSinceShowingAsked = 0;
-        startOrStopRefresh (isShowing());
+        onScreen = isShowing();
     }
-    if (getTimerInterval() == refreshMilliseconds)
-        refreshDisplays();
+    if (onScreen)
+        quietRefreshes = refreshDisplays() ? 0 : quietRefreshes + 1;
+    pickRefreshRate();
 }
 
-void MainWindow::refreshDisplays()
+bool MainWindow::refreshDisplays()
 {
-    waveView.followInputs (kestrune::WaveView::readInputs ([this] (P index) { return processor.value (index); }));
+    auto moved = waveView.followInputs (kestrune::WaveView::readInputs ([this] (P index) { return processor.value (index); }));
 
     const auto playing = processor.publishedIsPlaying.load (std::memory_order_relaxed);
     const auto hostBpm = playing ? processor.publishedHostBpm.load (std::memory_order_relaxed) : -1.0f;
     if (hostBpm != shownHostBpm || hostState.getText().isEmpty())
     {
+        moved = true;
         shownHostBpm = hostBpm;
         hostState.setText (playing ? "[Play: host BPM " + juce::String (hostBpm, 2) + "]" : juce::String ("[Stop: host BPM 'none']"),
                            juce::sendNotificationAsync);
@@ -713,35 +715,55 @@ void MainWindow::refreshDisplays()
 
     const auto lfo = processor.lfoIndicatorValue.load (std::memory_order_relaxed);
     for (size_t i = 0; i < lfoDepths.size(); ++i)
-        lfoLights[i].setValue (processor.value (lfoDepths[i]) > 0.001f ? lightStep ((1.0f + lfo) * 0.5f) : 0.0f);
+    {
+        const auto light = processor.value (lfoDepths[i]) > 0.001f ? lightStep ((1.0f + lfo) * 0.5f) : 0.0f;
+        moved = moved || light != shownLights[i];
+        shownLights[i] = light;
+        lfoLights[i].setValue (light);
+    }
 
-    meter.setValue (meterStep (processor.outputLevel.load (std::memory_order_relaxed)));
+    const auto level = meterStep (processor.outputLevel.load (std::memory_order_relaxed));
+    moved = moved || level != shownLevel;
+    shownLevel = level;
+    meter.setValue (level);
 
     const auto tempo = processor.internalBpm.load (std::memory_order_relaxed);
     if (tempo != shownTempo && ! tempoField.isBeingEdited())
     {
+        moved = true;
         shownTempo = tempo;
         tempoField.showTempo();
     }
+    return moved;
 }
 
-void MainWindow::startOrStopRefresh (bool showing)
+void MainWindow::pickRefreshRate()
 {
     // Not on screen: no refresh, only a rare look, because a host showing its window later
-    // tells the window, not the components inside it.
-    const auto interval = showing ? refreshMilliseconds : idlePollMilliseconds;
+    // tells the window, not the components inside it. On screen with nothing moving for a
+    // while (no sound, no LFO), a slower look is enough to catch the next movement.
+    const auto interval = ! onScreen                                     ? idlePollMilliseconds
+                          : quietRefreshes >= quietRefreshesBeforeSlowing ? quietRefreshMilliseconds
+                                                                          : refreshMilliseconds;
     if (getTimerInterval() != interval)
         startTimer (interval);
 }
 
+void MainWindow::followShowing()
+{
+    onScreen = isShowing();
+    quietRefreshes = 0;
+    pickRefreshRate();
+}
+
 void MainWindow::visibilityChanged()
 {
-    startOrStopRefresh (isShowing());
+    followShowing();
 }
 
 void MainWindow::parentHierarchyChanged()
 {
-    startOrStopRefresh (isShowing());
+    followShowing();
 }
 
 //==============================================================================

@@ -46,6 +46,9 @@ public:
     static constexpr int designWidth = 804;
     static constexpr int designHeight = 385;
     static constexpr int refreshMilliseconds = 20;
+    /** The refresh while nothing on screen has moved for quietRefreshesBeforeSlowing refreshes. */
+    static constexpr int quietRefreshMilliseconds = 60;
+    static constexpr int quietRefreshesBeforeSlowing = 25;
 
     MainWindow (PlainSynthAudioProcessor&, StructSetting*);
     ~MainWindow() override;
@@ -61,14 +64,16 @@ public:
     /** Recolours every control for the present scheme (the "theme" toggle's state). */
     void applyColourScheme();
 
-    /** Refreshes the wave view, host transport text, LFO lights, output meter and tempo text. */
-    void refreshDisplays();
+    /** Refreshes the wave view, host transport text, LFO lights, output meter and tempo text;
+        true when any of them moved. */
+    bool refreshDisplays();
 
     /** What the X-target menu gives back: the target number, 0 when dismissed. Points the
         pad at that target and keeps the number in the interface settings. */
     void xTargetChosen (int targetNumber);
 
-    /** Refreshes the displays every 20 ms while the window is on screen. */
+    /** Refreshes the displays every 20 ms while the window is on screen and something moves,
+        every 60 ms once nothing has moved for half a second. */
     void timerCallback() override;
 
     void paint (juce::Graphics&) override;
@@ -108,7 +113,8 @@ private:
     void showArpView (bool show);
     void refreshArpSummary();
     void refreshSwapTargetColours();
-    void startOrStopRefresh (bool showing);
+    void pickRefreshRate();
+    void followShowing();
     void writeSettings();
     juce::Font captionFont (int height) const;
 
@@ -129,6 +135,10 @@ private:
 
     static constexpr int refreshesPerShowingQuestion = 10;
     int refreshesSinceShowingAsked = 0;
+    bool onScreen = false;
+    int quietRefreshes = 0;
+    std::array<float, 5> shownLights {};
+    float shownLevel = 0.0f;
 
     bool colourSchemeOn = true;
     bool snapOn = true;

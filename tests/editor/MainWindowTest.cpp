@@ -2,6 +2,7 @@
 #include "editor/OpenWindow.h"
 #include "editor/RepaintCounter.h"
 #include "editor/views/ArpView.h"
+#include "editor/widgets/HeadlessWindow.h"
 #include "editor/widgets/ButtonsSetN.h"
 #include "engine/TempoGuard.h"
 
@@ -152,6 +153,37 @@ TEST (MainWindow, RefreshRepaintsOnlyTheLightsAndMeterThatMoved)
     EXPECT_EQ (moved.size(), 3u);
     for (auto* child : moved)
         EXPECT_NE (dynamic_cast<kestrune::PassiveLed*> (child), nullptr) << typeid (*child).name() << " " << child->getComponentID();
+}
+
+TEST (MainWindow, RefreshSlowsWhileNothingMovesAndSpeedsUpAtTheFirstMovement)
+{
+    OpenWindow open ({ { "lfowave", 1.0f }, { "lfoend", 0.5f } });
+    HeadlessWindow desktopWindow (open.editor->getWidth(), open.editor->getHeight());
+    desktopWindow.addAndMakeVisible (*open.editor);
+    auto& window = open.window();
+    ASSERT_TRUE (window.isShowing());
+    EXPECT_EQ (window.getTimerInterval(), MainWindow::refreshMilliseconds);
+
+    for (int tick = 0; tick <= MainWindow::quietRefreshesBeforeSlowing; ++tick)
+        window.timerCallback();
+    EXPECT_EQ (window.getTimerInterval(), MainWindow::quietRefreshMilliseconds);
+
+    // Each kind of movement brings the fast refresh back at the next look.
+    const std::vector<std::pair<const char*, std::function<void()>>> movements {
+        { "LFO light", [&] { open.folder.processor.lfoIndicatorValue = 0.8f; } },
+        { "meter", [&] { open.folder.processor.outputLevel = 0.5f; } },
+        { "wave view", [&] { open.setFromHost ("hr1", 0.2f); } },
+    };
+    for (const auto& [what, move] : movements)
+    {
+        move();
+        window.timerCallback();
+        EXPECT_EQ (window.getTimerInterval(), MainWindow::refreshMilliseconds) << what;
+        for (int tick = 0; tick <= MainWindow::quietRefreshesBeforeSlowing; ++tick)
+            window.timerCallback();
+        EXPECT_EQ (window.getTimerInterval(), MainWindow::quietRefreshMilliseconds) << what;
+    }
+    open.editor.reset();
 }
 
 TEST (MainWindow, HostStateTextStoppedAndPlaying)
