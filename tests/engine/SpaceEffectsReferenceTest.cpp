@@ -3,9 +3,10 @@
 // sound, its echoes and its tail are kept, not the whole renders.
 //
 // After a deliberate change of the sound, write them again with
-//   tarnowick_tests --gtest_also_run_disabled_tests --gtest_filter='SpaceEffectsReference.DISABLED_Write*'
+//   tarnowick_tests --write-references
 #include "engine/SpaceEffects.h"
 #include "support/ReferenceWav.h"
+#include "support/ReferenceWriters.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -135,10 +136,10 @@ TEST (SpaceEffectsReference, TheSeedDecidesTheRandomMovement)
     EXPECT_GT (measure::differenceDb (renderExcerpts (settings, seed + 10), first), -60.0);
 }
 
-TEST (SpaceEffectsReference, DISABLED_WriteReferences)
+const referenceWriters::Registration writer ("space effects", []
 {
-    ASSERT_TRUE (referenceFolder.createDirectory());
-
+    auto written = static_cast<bool> (referenceFolder.createDirectory());
     for (const auto& c : cases())
-        referenceWav::write (referenceFile (c), renderExcerpts (c.settings, seed), sampleRate);
-}
+        written = written && referenceWav::write (referenceFile (c), renderExcerpts (c.settings, seed), sampleRate);
+    return written;
+});

@@ -31,19 +31,22 @@ inline std::vector<float> read (const juce::File& file)
     return { data, data + buffer.getNumSamples() };
 }
 
-/** Replaces the file with the samples as one channel. */
-inline void write (const juce::File& file, const std::vector<float>& samples, double sampleRate)
+/** Replaces the file with the samples as one channel; false when it cannot be written. */
+inline bool write (const juce::File& file, const std::vector<float>& samples, double sampleRate)
 {
     juce::WavAudioFormat wav;
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    ASSERT_NE (stream, nullptr) << file.getFullPathName();
+    if (stream == nullptr)
+        return false;
 
     const std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 1, 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
+    if (writer == nullptr)
+        return false;
     juce::ignoreUnused (stream.release());
 
     const float* channels[] { samples.data() };
-    ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, static_cast<int> (samples.size())));
+    return writer->writeFromFloatArrays (channels, 1, static_cast<int> (samples.size()));
 }
+
 } // namespace referenceWav

@@ -6,9 +6,10 @@
 // Excerpts around the note starts, the steady part, a note-off and the tail are kept, not the
 // whole renders, so the stored data stays small. After a deliberate change of the sound, write
 // them again with
-//   tarnowick_tests --gtest_also_run_disabled_tests --gtest_filter='ReferenceRender.DISABLED_Write*'
+//   tarnowick_tests --write-references
 #include "support/ProcessorHarness.h"
 #include "support/ReferenceWav.h"
+#include "support/ReferenceWriters.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -149,13 +150,13 @@ TEST (ReferenceRender, RendersAreRepeatable)
     EXPECT_EQ (renderExcerpts (heavy, filtered), renderExcerpts (heavy, filtered));
 }
 
-TEST (ReferenceRender, DISABLED_WriteReferences)
+const referenceWriters::Registration writer ("voice", []
 {
-    ASSERT_TRUE (referenceFolder.createDirectory());
-
+    auto written = static_cast<bool> (referenceFolder.createDirectory());
     for (const auto& sound : sounds())
     {
         bool filtered = false;
-        referenceWav::write (referenceFile (sound), renderExcerpts (sound, filtered), sampleRate);
+        written = written && referenceWav::write (referenceFile (sound), renderExcerpts (sound, filtered), sampleRate);
     }
-}
+    return written;
+});
