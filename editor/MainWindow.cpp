@@ -746,7 +746,12 @@ void MainWindow::pickRefreshRate()
                           : quietRefreshes >= quietRefreshesBeforeSlowing ? quietRefreshMilliseconds
                                                                           : refreshMilliseconds;
     if (getTimerInterval() != interval)
+    {
         startTimer (interval);
+        // Restarted together, the toolbar's 60 ms ticks fall on refreshes: one wake-up for both.
+        if (presetsToolbar.isTimerRunning())
+            presetsToolbar.startTimer (presetsToolbar.getTimerInterval());
+    }
 }
 
 void MainWindow::followShowing()
