@@ -1,5 +1,7 @@
 #include "SynthVoiceMPE.h"
 
+#include "Exp2Rows.h"
+
 #include "common/DspHelpers.h"
 
 #include <algorithm>
@@ -264,9 +266,22 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
     if (moving)
         oscillator.setSinesLater (true);
 
+    // The LFO's values of the piece (and the sweep ends they give) are worked out ahead, so
+    // the sweep ends' exp2 run a row at a time; the LFO is put back if the voice falls silent.
+    float lfoValues[OscillatorBank::maxSamples] {};
+    float endSemitones[OscillatorBank::maxSamples] {}, endRatios[OscillatorBank::maxSamples] {};
+    const auto lfoAtStart = lfo;
+
+    if (moving && plan.lfoHeard)
+        lfoAheadIntoPiece (i, numSamples, lfoValues, endSemitones, endRatios);
+
+    // Where only the sweep's end, the width and the mix move, a pass at a time.
+    if (moving && ! plan.pitchMoves && ! (glideEnabled && glide.isSmoothing()) && oscillator.canRunControlRow (plan.pitch))
+        i = controlRowIntoBank (bank, lane, i, numSamples, lfoValues, endSemitones, endRatios);
+
     for (; i < numSamples && ! envelope.isIdle(); ++i)
     {
-        bankedControl[i] = controlSample();
+        bankedControl[i] = controlSample (lfoValues[i], { endSemitones[i], endRatios[i] });
         bank.setInputs (lane, i, oscillator.nextStepInputs());
     }
 
@@ -274,6 +289,14 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
     {
         oscillator.setSinesLater (false);
         bank.incrementsFromHalfSteps (lane, movingFrom, i);
+
+        if (plan.lfoHeard && i < numSamples)
+        {
+            lfo = lfoAtStart;
+
+            for (int k = movingFrom; k < i; ++k)
+                lfo.tick();
+        }
     }
 
     if (! plan.lfoHeard)
@@ -363,26 +386,101 @@ void SynthVoiceMPE::beginBlock() noexcept
         oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
 }
 
+float SynthVoiceMPE::sweepEndSemitones (float lfoValue) const noexcept
+{
+    const auto end = std::clamp ((1.0f + settings.pitchDepth * lfoValue) * settings.sweepEnd, 0.0f, 1.0f);
+    return (2.0f * end - 1.0f) * 36.0f;
+}
+
+void SynthVoiceMPE::lfoAheadIntoPiece (int from, int numSamples, float* lfoValues, float* endSemitones, float* endRatios) noexcept
+{
+    for (int k = from; k < numSamples; ++k)
+        lfoValues[k] = lfo.tick();
+
+    if (! plan.sweepEndMoves)
+        return;
+
+    float exponents[OscillatorBank::maxSamples];
+
+    for (int k = from; k < numSamples; ++k)
+    {
+        endSemitones[k] = sweepEndSemitones (lfoValues[k]);
+        exponents[k] = endSemitones[k] / 12.0f;
+    }
+
+    exp2Rows::apply (exponents + from, endRatios + from, numSamples - from);
+}
+
+int SynthVoiceMPE::controlRowIntoBank (OscillatorBank& bank, int lane, int from, int numSamples, const float* lfoValues,
+                                       const float* endSemitones, const float* endRatios) noexcept
+{
+    static_assert (WaveModOscillator::ControlRow::maxSamples >= OscillatorBank::maxSamples);
+    float envelopeLevels[OscillatorBank::maxSamples], widthTargets[OscillatorBank::maxSamples];
+    float mixes[OscillatorBank::maxSamples];
+    int end = from;
+
+    for (; end < numSamples && ! envelope.isIdle(); ++end)
+        envelopeLevels[end] = envelope.step();
+
+    if (end == from)
+        return from;
+
+    for (int k = from; k < end; ++k)
+    {
+        widthTargets[k] = plan.widthMoves ? widthTarget (envelopeLevels[k], lfoValues[k]) : plan.widthTarget;
+        mixes[k] = std::clamp ((1.0f - settings.mixDepth * lfoValues[k]) * settings.baseMix, 0.0f, 1.0f);
+    }
+
+    WaveModOscillator::ControlRow row;
+    row.numSamples = end - from;
+    row.noteHz = glideEnabled ? glide.getTargetValue() : noteFrequency;
+    row.endSemitones = plan.sweepEndMoves ? endSemitones + from : nullptr;
+    row.endRatios = plan.sweepEndMoves ? endRatios + from : nullptr;
+    row.widthTargets = widthTargets + from;
+    row.mixes = plan.mixMoves ? mixes + from : nullptr;
+
+    WaveModOscillator::StepInputs inputs[OscillatorBank::maxSamples];
+    float frequencies[OscillatorBank::maxSamples];
+    oscillator.runControlRow (row, inputs, frequencies);
+
+    for (int k = from; k < end; ++k)
+    {
+        bankedControl[k] = { envelopeLevels[k], lfoValues[k], frequencies[k - from] };
+        bank.setInputs (lane, k, inputs[k - from]);
+    }
+
+    if (plan.lfoHeard)
+        lastLfoValue = lfoValues[end - 1];
+
+    return end;
+}
+
 inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
+{
+    const auto lfoValue = plan.lfoHeard ? lfo.tick() : 0.0f;
+    auto sweepEnd = SweepEnd {};
+
+    if (plan.sweepEndMoves)
+    {
+        sweepEnd.semitones = sweepEndSemitones (lfoValue);
+        sweepEnd.ratio = exp2Rows::of (sweepEnd.semitones / 12.0f);
+    }
+
+    return controlSample (lfoValue, sweepEnd);
+}
+
+inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample (float lfoValue, SweepEnd sweepEnd) noexcept
 {
     oscillator.setFrequency (glideEnabled ? glide.getNextValue() : noteFrequency);
 
-    auto lfoValue = 0.0f;
-
     if (plan.lfoHeard)
-    {
-        lfoValue = lfo.tick();
         lastLfoValue = lfoValue;
-    }
 
     const auto envOut = envelope.step();
 
     // the LFO moves the sweep's end, the pitch or the width, and the mix
     if (plan.sweepEndMoves)
-    {
-        const auto end = std::clamp ((1.0f + settings.pitchDepth * lfoValue) * settings.sweepEnd, 0.0f, 1.0f);
-        oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * end - 1.0f) * 36.0f);
-    }
+        oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, sweepEnd.semitones, sweepEnd.ratio);
 
     auto pitch = plan.pitch;
 

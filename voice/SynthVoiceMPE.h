@@ -62,7 +62,19 @@ private:
     void settleFromSilence() noexcept;
     float widthTarget (float envOut, float lfoValue) const noexcept;
     void beginBlock() noexcept;
-    inline SampleControl controlSample() noexcept;
+    inline SampleControl controlSample() noexcept;   // ticks the LFO itself
+
+    /** Where the LFO has moved the sweep's end: in semitones, and its frequency ratio. */
+    struct SweepEnd
+    {
+        float semitones, ratio;
+    };
+
+    float sweepEndSemitones (float lfoValue) const noexcept;
+    inline SampleControl controlSample (float lfoValue, SweepEnd sweepEnd) noexcept;
+    void lfoAheadIntoPiece (int from, int numSamples, float* lfoValues, float* endSemitones, float* endRatios) noexcept;
+    int controlRowIntoBank (OscillatorBank& bank, int lane, int from, int numSamples, const float* lfoValues,
+                            const float* endSemitones, const float* endRatios) noexcept;
     struct Cutoffs
     {
         float low, high;

@@ -1,10 +1,12 @@
 #include "WaveModOscillator.h"
 
+#include "Exp2Rows.h"
 #include "ModulatorRatios.h"
 #include "PolynomialSine.h"
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -108,7 +110,7 @@ void WaveModOscillator::mixChanged (float newMix) noexcept
 void WaveModOscillator::sweepEndChanged (float newEndSemitones) noexcept
 {
     endSemitones = newEndSemitones;
-    endRatio = std::exp2 (endSemitones / 12.0f);
+    endRatio = exp2Rows::of (endSemitones / 12.0f);
 }
 
 void WaveModOscillator::restart() noexcept
@@ -149,23 +151,32 @@ void WaveModOscillator::updateRatio() noexcept
     ratesCurrent = false;
 }
 
-void WaveModOscillator::updateWidthTerm() noexcept
+float WaveModOscillator::widthTermFor (float newWidth) const noexcept
 {
     switch (trackingMode)
     {
-        case 0:  widthTerm = (1.0f - width) * (1.0f - 0.05f) + 0.05f; break;  // pulse duty / 2
-        case 1:  widthTerm = width * 0.95f * 2.0f - 1.0f; break;              // sine threshold
-        default: widthTerm = (1.0f - width) * (1.0f - 0.09f) + 0.09f; break;  // pulse duty / 2
+        case 0:  return (1.0f - newWidth) * (1.0f - 0.05f) + 0.05f;   // pulse duty / 2
+        case 1:  return newWidth * 0.95f * 2.0f - 1.0f;               // sine threshold
+        default: return (1.0f - newWidth) * (1.0f - 0.09f) + 0.09f;   // pulse duty / 2
     }
+}
+
+void WaveModOscillator::updateWidthTerm() noexcept
+{
+    widthTerm = widthTermFor (width);
+}
+
+std::pair<float, float> WaveModOscillator::gateLevelsFor (float newWidth) noexcept
+{
+    // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
+    const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (newWidth));
+    const auto [level, modDepth] = polynomialSines (kw * halfPi, (1.0 - kw) * halfPi);
+    return { static_cast<float> (level), static_cast<float> (modDepth) };
 }
 
 void WaveModOscillator::updateGateLevels() noexcept
 {
-    // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
-    const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
-    const auto [level, modDepth] = polynomialSines (kw * halfPi, (1.0 - kw) * halfPi);
-    gateLevel = static_cast<float> (level);
-    gateModDepth = static_cast<float> (modDepth);
+    std::tie (gateLevel, gateModDepth) = gateLevelsFor (width);
     gateLevelsCurrent = true;
 }
 
@@ -301,4 +312,100 @@ float WaveModOscillator::runSteps (float jitter) noexcept
     lp1 = flushDenormal (low1);
     lp2 = flushDenormal (low2);
     return result;
+}
+
+void WaveModOscillator::runControlRow (const ControlRow& row, StepInputs* inputs, float* frequencies) noexcept
+{
+    const auto n = juce::jmin (row.numSamples, ControlRow::maxSamples);
+
+    if (n <= 0)
+        return;
+
+    // Generator rates, as setGeneratorRates() works them out: sample i plays the sweep's end
+    // set after sample i − 1. Sines are left for later (the bank turns the half steps).
+    const auto noteHz = juce::jmax (1.0f, row.noteHz);
+    const auto highest = effectiveRate * 0.25;
+    const auto carrierRadians = carrier.getRadiansPerHz();
+    const auto modulatorRadians = modulator.getRadiansPerHz();
+    const auto clockNeeded = trackingMode != 1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto sweep = i > 0 && row.endRatios != nullptr ? row.endRatios[i - 1] : endRatio;
+        const auto f = noteHz * sweep * bendFactor;
+        float modulatorHz, clockHz;
+
+        if (trackingMode != 0)
+        {
+            modulatorHz = (ratio + beat) * f;
+            clockHz = (1.0f + beat) * ratio * f;
+        }
+        else if (noiseOn)
+        {
+            modulatorHz = (ratio + beat) * f;
+            clockHz = (1.0f + beat) * ratio;
+        }
+        else
+        {
+            modulatorHz = clockHz = (1.0f + beat) * ratio;
+        }
+
+        const auto modulatorRate = juce::jlimit (-highest, highest, static_cast<double> (modulatorHz));
+        const auto carrierRate = juce::jmin (static_cast<double> (f), highest);
+        inputs[i].carrierIncrement = 0.5 * carrierRate * carrierRadians;
+        inputs[i].modulatorIncrement = 0.5 * modulatorRate * modulatorRadians;
+        inputs[i].periodSamples = clockNeeded ? (clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max())
+                                              : periodSamples;
+        frequencies[i] = f;
+    }
+
+    // The last sample's rates become the generators' own (the same values, worked out once more).
+    setGeneratorRates (row.noteHz, n > 1 && row.endRatios != nullptr ? row.endRatios[n - 2] : endRatio);
+
+    // The sweep's end each sample sets, for the next sample's rates.
+    if (row.endRatios != nullptr)
+    {
+        endSemitones = row.endSemitones[n - 1];
+        endRatio = row.endRatios[n - 1];
+    }
+
+    // Width: the 20 Hz smoother, then the threshold or duty and, in the pulse modes, the gate levels.
+    auto previousWidth = width;
+    auto levels = std::pair { gateLevel, gateModDepth };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto target = clampUnit (row.widthTargets[i]);
+
+        if (target != settledWidthTarget)
+        {
+            const auto next = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (target)
+                                             + widthSmoothCoef * smoothedWidth);
+            settledWidthTarget = next == smoothedWidth ? target : -1.0f;
+            smoothedWidth = next;
+        }
+
+        const auto w = clampUnit (static_cast<float> (smoothedWidth));
+        inputs[i].widthTerm = widthTermFor (w);
+
+        if (clockNeeded && w != previousWidth)
+            levels = gateLevelsFor (w);
+
+        previousWidth = w;
+        inputs[i].gateLevel = levels.first;
+        inputs[i].gateModDepth = levels.second;
+    }
+
+    setWidth (previousWidth);
+
+    // Mix: the equal-power gains.
+    for (int i = 0; i < n; ++i)
+    {
+        if (row.mixes != nullptr)
+            setMix (row.mixes[i]);
+
+        inputs[i].heldGain = heldGain;
+        inputs[i].gateGain = gateGain;
+        inputs[i].jitter = nextJitter();
+    }
 }

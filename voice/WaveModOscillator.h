@@ -2,6 +2,8 @@
 
 #include "QuadratureSine.h"
 
+#include <utility>
+
 /** The voice's sound source. A carrier sine at the note's pitch is tracked and held under the
     gate of a modulating sine (or of a pulse clock), and the held signal is crossfaded with the
     gate itself; then level jitter, a pitch sweep, optional 4x oversampling and a two-stage
@@ -80,6 +82,14 @@ public:
         // The voice moves the end every sample while the LFO drives it; the pow only when it moved.
         if (newEndSemitones != endSemitones)
             sweepEndChanged (newEndSemitones);
+    }
+
+    /** As above, with the end's frequency ratio, exp2 (end / 12), already worked out (exp2Rows). */
+    void setSweep (float newStartSemitones, float newEndSemitones, float newEndRatio) noexcept
+    {
+        startSemitones = newStartSemitones;
+        endSemitones = newEndSemitones;
+        endRatio = newEndRatio;
     }
 
     /** Sweep progress per output sample, 1 / (samples the sweep lasts). */
@@ -165,6 +175,33 @@ public:
         }
     }
 
+    /** A run of output samples in which the note's frequency and the pitch hold still and the
+        sweep is over, while the sweep's end, the width and the mix may move every sample. */
+    struct ControlRow
+    {
+        static constexpr int maxSamples = 64;
+
+        int numSamples = 0;
+        float noteHz = 0.0f;
+        const float* endSemitones = nullptr;   // the end set after each sample, with its ratio;
+        const float* endRatios = nullptr;      // none: the end holds still
+        const float* widthTargets = nullptr;   // the width target given after each sample
+        const float* mixes = nullptr;          // none: the mix holds still
+    };
+
+    /** True when runControlRow() may stand in for the samples' calls: generator sines left for
+        later, the sweep over, the pitch at newPitch already. */
+    bool canRunControlRow (float newPitch) const noexcept
+    {
+        return sinesLater && sweepPosition > 1.0f && ratioCurrent && clampUnit (newPitch) == pitch;
+    }
+
+    /** What setFrequency (noteHz), nextStepInputs() (before the end, width and mix move) and
+        then setSweep(), updatePitchAndWidth() and setMix() give sample by sample, a pass at a
+        time: each sample's step inputs and played frequency, and the state the last sample
+        leaves. */
+    void runControlRow (const ControlRow& row, StepInputs* inputs, float* frequencies) noexcept;
+
     bool followsNote() const noexcept                      { return trackingMode == 1; }
 
     /** True when setFrequency (noteHz) and updatePitchAndWidth (pitch, widthTarget) would
@@ -220,7 +257,9 @@ private:
 
     void applyRates() noexcept;
     void updateRatio() noexcept;
+    float widthTermFor (float newWidth) const noexcept;
     void updateWidthTerm() noexcept;
+    static std::pair<float, float> gateLevelsFor (float newWidth) noexcept;
     void updateGateLevels() noexcept;
     void updateMixGains() noexcept;
 
