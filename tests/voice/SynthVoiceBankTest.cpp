@@ -1,6 +1,7 @@
 // Voices rendered together in the bank give, sample for sample, what each gives rendered alone:
 // full and part-filled groups, the 2B filter in every mode, the saturator switched on and off,
-// the LFO on every target, and voices that fall silent at different samples within a piece.
+// the LFO on every target, the three tracking modes, and voices that fall silent at different
+// samples within a piece.
 #include "voice/SynthVoiceBank.h"
 
 #include "support/SignalMeasures.h"
@@ -24,6 +25,7 @@ struct Case
     int filterMode;
     bool saturation;
     int lfoWave;
+    int trackingMode = 1;
 };
 
 VoiceSettings settingsFor (const Case& c)
@@ -37,6 +39,7 @@ VoiceSettings settingsFor (const Case& c)
     s.saturation = c.saturation;
     s.voiceGain = 2.0f;   // loud enough for the saturator to bend it
     s.lfoWave = c.lfoWave;
+    s.trackingMode = c.trackingMode;
     s.lfoRate = 5.0f;
     s.pitchDepth = 0.3f;
     s.depth2 = 0.25f;
@@ -125,6 +128,8 @@ TEST (SynthVoiceBank, VoicesSoundAsRenderedOneByOne)
         { "filter mode 2, LFO square", 2, false, 3 },
         { "filter mode 3, saturator, LFO sine", 3, true, 1 },
         { "filter mode 1, LFO off", 1, false, 0 },
+        { "pulse clock at a fixed rate, LFO triangle", 0, false, 2, 0 },
+        { "pulse clock by the ratio table, filter mode 2, LFO sine", 2, false, 1, 2 },
     };
 
     for (const auto& c : cases)
