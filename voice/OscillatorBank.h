@@ -49,6 +49,24 @@ public:
         jitter[k] = in.jitter;
     }
 
+    /** Samples from .. from + numSamples − 1 of a lane, from rows of step inputs. */
+    void setInputs (int lane, int from, int numSamples, const WaveModOscillator::StepRows& in) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto k = (from + i) * lanes + lane;
+            carrierIncrement[k] = in.carrierIncrement[i];
+            modulatorIncrement[k] = in.modulatorIncrement[i];
+            periodSamples[k] = in.periodSamples[i];
+            widthTerm[k] = in.widthTerm[i];
+            heldGain[k] = in.heldGain[i];
+            gateGain[k] = in.gateGain[i];
+            gateLevel[k] = in.gateLevel[i];
+            gateModDepth[k] = in.gateModDepth[i];
+            jitter[k] = in.jitter[i];
+        }
+    }
+
     /** For a lane whose inputs came with the generators' half steps in place of their
         increments (WaveModOscillator::setSinesLater): its samples from .. to − 1 are turned
         into the increments the generators would have worked out one by one, before run() steps

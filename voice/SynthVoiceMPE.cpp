@@ -1,6 +1,6 @@
 #include "SynthVoiceMPE.h"
 
-#include "Exp2Rows.h"
+#include "ControlRows.h"
 
 #include "common/DspHelpers.h"
 
@@ -408,7 +408,7 @@ void SynthVoiceMPE::lfoAheadIntoPiece (int from, int numSamples, float* lfoValue
         exponents[k] = endSemitones[k] / 12.0f;
     }
 
-    exp2Rows::apply (exponents + from, endRatios + from, numSamples - from);
+    controlRows::exp2 (exponents + from, endRatios + from, numSamples - from);
 }
 
 int SynthVoiceMPE::controlRowIntoBank (OscillatorBank& bank, int lane, int from, int numSamples, const float* lfoValues,
@@ -439,15 +439,13 @@ int SynthVoiceMPE::controlRowIntoBank (OscillatorBank& bank, int lane, int from,
     row.widthTargets = widthTargets + from;
     row.mixes = plan.mixMoves ? mixes + from : nullptr;
 
-    WaveModOscillator::StepInputs inputs[OscillatorBank::maxSamples];
+    WaveModOscillator::StepRows inputs;
     float frequencies[OscillatorBank::maxSamples];
     oscillator.runControlRow (row, inputs, frequencies);
+    bank.setInputs (lane, from, end - from, inputs);
 
     for (int k = from; k < end; ++k)
-    {
         bankedControl[k] = { envelopeLevels[k], lfoValues[k], frequencies[k - from] };
-        bank.setInputs (lane, k, inputs[k - from]);
-    }
 
     if (plan.lfoHeard)
         lastLfoValue = lfoValues[end - 1];
@@ -463,7 +461,7 @@ inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
     if (plan.sweepEndMoves)
     {
         sweepEnd.semitones = sweepEndSemitones (lfoValue);
-        sweepEnd.ratio = exp2Rows::of (sweepEnd.semitones / 12.0f);
+        sweepEnd.ratio = controlRows::exp2Of (sweepEnd.semitones / 12.0f);
     }
 
     return controlSample (lfoValue, sweepEnd);

@@ -1,9 +1,10 @@
 #include "WaveModOscillator.h"
 
-#include "Exp2Rows.h"
+#include "ControlRows.h"
 #include "ModulatorRatios.h"
 #include "PolynomialSine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -110,7 +111,7 @@ void WaveModOscillator::mixChanged (float newMix) noexcept
 void WaveModOscillator::sweepEndChanged (float newEndSemitones) noexcept
 {
     endSemitones = newEndSemitones;
-    endRatio = exp2Rows::of (endSemitones / 12.0f);
+    endRatio = controlRows::exp2Of (endSemitones / 12.0f);
 }
 
 void WaveModOscillator::restart() noexcept
@@ -314,53 +315,37 @@ float WaveModOscillator::runSteps (float jitter) noexcept
     return result;
 }
 
-void WaveModOscillator::runControlRow (const ControlRow& row, StepInputs* inputs, float* frequencies) noexcept
+void WaveModOscillator::runControlRow (const ControlRow& row, StepRows& inputs, float* frequencies) noexcept
 {
     const auto n = juce::jmin (row.numSamples, ControlRow::maxSamples);
 
     if (n <= 0)
         return;
 
-    // Generator rates, as setGeneratorRates() works them out: sample i plays the sweep's end
-    // set after sample i − 1. Sines are left for later (the bank turns the half steps).
-    const auto noteHz = juce::jmax (1.0f, row.noteHz);
-    const auto highest = effectiveRate * 0.25;
-    const auto carrierRadians = carrier.getRadiansPerHz();
-    const auto modulatorRadians = modulator.getRadiansPerHz();
-    const auto clockNeeded = trackingMode != 1;
+    // Generator rates: sample i plays the sweep's end set after sample i − 1.
+    float sweeps[ControlRow::maxSamples];
+    sweeps[0] = endRatio;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto sweep = i > 0 && row.endRatios != nullptr ? row.endRatios[i - 1] : endRatio;
-        const auto f = noteHz * sweep * bendFactor;
-        float modulatorHz, clockHz;
+    for (int i = 1; i < n; ++i)
+        sweeps[i] = row.endRatios != nullptr ? row.endRatios[i - 1] : endRatio;
 
-        if (trackingMode != 0)
-        {
-            modulatorHz = (ratio + beat) * f;
-            clockHz = (1.0f + beat) * ratio * f;
-        }
-        else if (noiseOn)
-        {
-            modulatorHz = (ratio + beat) * f;
-            clockHz = (1.0f + beat) * ratio;
-        }
-        else
-        {
-            modulatorHz = clockHz = (1.0f + beat) * ratio;
-        }
-
-        const auto modulatorRate = juce::jlimit (-highest, highest, static_cast<double> (modulatorHz));
-        const auto carrierRate = juce::jmin (static_cast<double> (f), highest);
-        inputs[i].carrierIncrement = 0.5 * carrierRate * carrierRadians;
-        inputs[i].modulatorIncrement = 0.5 * modulatorRate * modulatorRadians;
-        inputs[i].periodSamples = clockNeeded ? (clockHz > 0.0f ? runRate / clockHz : std::numeric_limits<float>::max())
-                                              : periodSamples;
-        frequencies[i] = f;
-    }
+    controlRows::RateSettings rates;
+    rates.noteHz = juce::jmax (1.0f, row.noteHz);
+    rates.bendFactor = bendFactor;
+    rates.ratio = ratio;
+    rates.beat = beat;
+    rates.runRate = runRate;
+    rates.trackingMode = trackingMode;
+    rates.noiseOn = noiseOn;
+    rates.highest = effectiveRate * 0.25;
+    rates.carrierRadiansPerHz = carrier.getRadiansPerHz();
+    rates.modulatorRadiansPerHz = modulator.getRadiansPerHz();
+    rates.heldPeriod = periodSamples;
+    controlRows::generatorRates (rates, sweeps, n, frequencies, inputs.carrierIncrement, inputs.modulatorIncrement,
+                                 inputs.periodSamples);
 
     // The last sample's rates become the generators' own (the same values, worked out once more).
-    setGeneratorRates (row.noteHz, n > 1 && row.endRatios != nullptr ? row.endRatios[n - 2] : endRatio);
+    setGeneratorRates (row.noteHz, sweeps[n - 1]);
 
     // The sweep's end each sample sets, for the next sample's rates.
     if (row.endRatios != nullptr)
@@ -372,6 +357,7 @@ void WaveModOscillator::runControlRow (const ControlRow& row, StepInputs* inputs
     // Width: the 20 Hz smoother, then the threshold or duty and, in the pulse modes, the gate levels.
     auto previousWidth = width;
     auto levels = std::pair { gateLevel, gateModDepth };
+    const auto clockNeeded = trackingMode != 1;
 
     for (int i = 0; i < n; ++i)
     {
@@ -386,26 +372,35 @@ void WaveModOscillator::runControlRow (const ControlRow& row, StepInputs* inputs
         }
 
         const auto w = clampUnit (static_cast<float> (smoothedWidth));
-        inputs[i].widthTerm = widthTermFor (w);
+        inputs.widthTerm[i] = widthTermFor (w);
 
         if (clockNeeded && w != previousWidth)
             levels = gateLevelsFor (w);
 
         previousWidth = w;
-        inputs[i].gateLevel = levels.first;
-        inputs[i].gateModDepth = levels.second;
+        inputs.gateLevel[i] = levels.first;
+        inputs.gateModDepth[i] = levels.second;
     }
 
     setWidth (previousWidth);
 
     // Mix: the equal-power gains.
-    for (int i = 0; i < n; ++i)
+    if (row.mixes != nullptr)
     {
-        if (row.mixes != nullptr)
-            setMix (row.mixes[i]);
+        float mixes[ControlRow::maxSamples];
 
-        inputs[i].heldGain = heldGain;
-        inputs[i].gateGain = gateGain;
-        inputs[i].jitter = nextJitter();
+        for (int i = 0; i < n; ++i)
+            mixes[i] = clampUnit (row.mixes[i]);
+
+        controlRows::mixGains (mixes, n, inputs.heldGain, inputs.gateGain);
+        setMix (mixes[n - 1]);
     }
+    else
+    {
+        std::fill (inputs.heldGain, inputs.heldGain + n, heldGain);
+        std::fill (inputs.gateGain, inputs.gateGain + n, gateGain);
+    }
+
+    for (int i = 0; i < n; ++i)
+        inputs.jitter[i] = nextJitter();
 }

@@ -196,11 +196,21 @@ public:
         return sinesLater && sweepPosition > 1.0f && ratioCurrent && clampUnit (newPitch) == pitch;
     }
 
-    /** What setFrequency (noteHz), nextStepInputs() (before the end, width and mix move) and
-        then setSweep(), updatePitchAndWidth() and setMix() give sample by sample, a pass at a
-        time: each sample's step inputs and played frequency, and the state the last sample
+    /** The step inputs of a row of samples, a row a field. */
+    struct StepRows
+    {
+        static constexpr int maxSamples = ControlRow::maxSamples;
+
+        double carrierIncrement[maxSamples], modulatorIncrement[maxSamples];
+        float periodSamples[maxSamples], widthTerm[maxSamples], heldGain[maxSamples], gateGain[maxSamples];
+        float gateLevel[maxSamples], gateModDepth[maxSamples], jitter[maxSamples];
+    };
+
+    /** What setFrequency (noteHz) and then setSweep(), updatePitchAndWidth(), setMix() and
+        nextStepInputs() give sample by sample, a pass at a time: each sample's step inputs
+        (half steps for the generators) and played frequency, and the state the last sample
         leaves. */
-    void runControlRow (const ControlRow& row, StepInputs* inputs, float* frequencies) noexcept;
+    void runControlRow (const ControlRow& row, StepRows& inputs, float* frequencies) noexcept;
 
     bool followsNote() const noexcept                      { return trackingMode == 1; }
 
