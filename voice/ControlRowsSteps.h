@@ -73,22 +73,33 @@ inline typename RowVectors<L>::Floats exp2Lanes (typename RowVectors<L>::Floats 
     return __builtin_convertvector (y * s, typename RowVectors<L>::Floats);
 }
 
-/** Runs step (i) for every L samples of a row, the last ones padded: step reads and writes
-    whole vectors through the loadRow and storeRow below, which keep to the count. */
+/** A whole vector from a row, or only what is left of it (the rest 0). */
 template <typename Vector, typename Element>
 inline Vector loadRow (const Element* source, int available) noexcept
 {
     constexpr auto lanes = static_cast<int> (sizeof (Vector) / sizeof (Element));
     Vector v {};
-    __builtin_memcpy (&v, source, sizeof (Element) * static_cast<unsigned> (available < lanes ? available : lanes));
+
+    if (available >= lanes)
+        __builtin_memcpy (&v, source, sizeof (v));
+    else
+        for (int lane = 0; lane < available; ++lane)
+            v[lane] = source[lane];
+
     return v;
 }
 
+/** A whole vector into a row, or only as much as is left of it. */
 template <typename Vector, typename Element>
 inline void storeRow (Element* target, Vector v, int available) noexcept
 {
     constexpr auto lanes = static_cast<int> (sizeof (Vector) / sizeof (Element));
-    __builtin_memcpy (target, &v, sizeof (Element) * static_cast<unsigned> (available < lanes ? available : lanes));
+
+    if (available >= lanes)
+        __builtin_memcpy (target, &v, sizeof (v));
+    else
+        for (int lane = 0; lane < available; ++lane)
+            target[lane] = v[lane];
 }
 
 template <int L>

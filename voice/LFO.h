@@ -36,9 +36,25 @@ public:
         if (waveType == randomWaveType)
             return tickRandom();
 
-        const auto i = p >> 24;
-        const auto f = static_cast<float> (p & 0xffffffu) * (1.0f / 16777216.0f);
-        return (1.0f - f) * waveTable[i] + f * waveTable[i + 1];
+        return tableValue (p);
+    }
+
+    /** numSamples ticks, their values written in turn. */
+    void tickRow (float* values, int numSamples) noexcept
+    {
+        if (waveType == randomWaveType)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                values[i] = tick();
+
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            values[i] = tableValue (phase);
+            phase += phaseIncrement;
+        }
     }
 
     /** Runs the phase on as numSamples ticks would, without reading the wave: an LFO that is
@@ -55,6 +71,13 @@ public:
     juce::uint32 getPhaseIncrement() const noexcept   { return phaseIncrement; }
 
 private:
+    float tableValue (juce::uint32 p) const noexcept
+    {
+        const auto i = p >> 24;
+        const auto f = static_cast<float> (p & 0xffffffu) * (1.0f / 16777216.0f);
+        return (1.0f - f) * waveTable[i] + f * waveTable[i + 1];
+    }
+
     juce::uint32 phaseStepFor (float hz) const noexcept;
     float nextUniform() noexcept;
     void updateSmoothing() noexcept;

@@ -155,7 +155,7 @@ void SynthVoiceMPE::settleFromSilence() noexcept
     shapedHistory[0] = shapedHistory[1] = 0.0f;
 }
 
-float SynthVoiceMPE::widthTarget (float envOut, float lfoValue) const noexcept
+inline float SynthVoiceMPE::widthTarget (float envOut, float lfoValue) const noexcept
 {
     const auto widthLfo = lfoOn && ! settings.depth2ToPitch ? 1.0f + settings.depth2 * lfoValue : 1.0f;
     const auto width = settings.widthKnob * (1.0f + settings.envelopeToWidth * envOut) * widthLfo * widthVelocityFactor;
@@ -386,7 +386,7 @@ void SynthVoiceMPE::beginBlock() noexcept
         oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
 }
 
-float SynthVoiceMPE::sweepEndSemitones (float lfoValue) const noexcept
+inline float SynthVoiceMPE::sweepEndSemitones (float lfoValue) const noexcept
 {
     const auto end = std::clamp ((1.0f + settings.pitchDepth * lfoValue) * settings.sweepEnd, 0.0f, 1.0f);
     return (2.0f * end - 1.0f) * 36.0f;
@@ -394,8 +394,7 @@ float SynthVoiceMPE::sweepEndSemitones (float lfoValue) const noexcept
 
 void SynthVoiceMPE::lfoAheadIntoPiece (int from, int numSamples, float* lfoValues, float* endSemitones, float* endRatios) noexcept
 {
-    for (int k = from; k < numSamples; ++k)
-        lfoValues[k] = lfo.tick();
+    lfo.tickRow (lfoValues + from, numSamples - from);
 
     if (! plan.sweepEndMoves)
         return;
@@ -417,19 +416,20 @@ int SynthVoiceMPE::controlRowIntoBank (OscillatorBank& bank, int lane, int from,
     static_assert (WaveModOscillator::ControlRow::maxSamples >= OscillatorBank::maxSamples);
     float envelopeLevels[OscillatorBank::maxSamples], widthTargets[OscillatorBank::maxSamples];
     float mixes[OscillatorBank::maxSamples];
-    int end = from;
-
-    for (; end < numSamples && ! envelope.isIdle(); ++end)
-        envelopeLevels[end] = envelope.step();
+    const auto end = from + envelope.stepRow (envelopeLevels + from, numSamples - from);
 
     if (end == from)
         return from;
 
-    for (int k = from; k < end; ++k)
-    {
-        widthTargets[k] = plan.widthMoves ? widthTarget (envelopeLevels[k], lfoValues[k]) : plan.widthTarget;
-        mixes[k] = std::clamp ((1.0f - settings.mixDepth * lfoValues[k]) * settings.baseMix, 0.0f, 1.0f);
-    }
+    if (plan.widthMoves)
+        for (int k = from; k < end; ++k)
+            widthTargets[k] = widthTarget (envelopeLevels[k], lfoValues[k]);
+    else
+        std::fill (widthTargets + from, widthTargets + end, plan.widthTarget);
+
+    if (plan.mixMoves)
+        for (int k = from; k < end; ++k)
+            mixes[k] = std::clamp ((1.0f - settings.mixDepth * lfoValues[k]) * settings.baseMix, 0.0f, 1.0f);
 
     WaveModOscillator::ControlRow row;
     row.numSamples = end - from;

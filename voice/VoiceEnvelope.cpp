@@ -115,3 +115,21 @@ float VoiceEnvelope::step() noexcept
 
     return level;
 }
+
+int VoiceEnvelope::stepRow (float* levels, int numSamples) noexcept
+{
+    // A held note's level stands still until its note-off.
+    if (state == State::sustain)
+    {
+        level = sustainLevel;
+        std::fill (levels, levels + numSamples, level);
+        return numSamples;
+    }
+
+    int i = 0;
+
+    for (; i < numSamples && state != State::idle; ++i)
+        levels[i] = step();
+
+    return i;
+}

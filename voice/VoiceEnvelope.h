@@ -39,6 +39,10 @@ public:
     /** Advances one sample and returns the new level. */
     float step() noexcept;
 
+    /** Advances up to numSamples samples, writing each new level, and stops after the one that
+        falls idle: returns how many it wrote (0 when already idle). */
+    int stepRow (float* levels, int numSamples) noexcept;
+
     State getState() const noexcept { return state; }
     bool isIdle() const noexcept { return state == State::idle; }
     float getLevel() const noexcept { return level; }
