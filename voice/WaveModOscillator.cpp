@@ -152,19 +152,25 @@ void WaveModOscillator::updateRatio() noexcept
     ratesCurrent = false;
 }
 
-float WaveModOscillator::widthTermFor (float newWidth) const noexcept
+void WaveModOscillator::widthTermsFor (const float* widths, int numSamples, float* terms) const noexcept
 {
+    const auto each = [&] (auto term)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            terms[i] = term (widths[i]);
+    };
+
     switch (trackingMode)
     {
-        case 0:  return (1.0f - newWidth) * (1.0f - 0.05f) + 0.05f;   // pulse duty / 2
-        case 1:  return newWidth * 0.95f * 2.0f - 1.0f;               // sine threshold
-        default: return (1.0f - newWidth) * (1.0f - 0.09f) + 0.09f;   // pulse duty / 2
+        case 0:  each ([] (float w) { return (1.0f - w) * (1.0f - 0.05f) + 0.05f; }); break;   // pulse duty / 2
+        case 1:  each ([] (float w) { return w * 0.95f * 2.0f - 1.0f; }); break;               // sine threshold
+        default: each ([] (float w) { return (1.0f - w) * (1.0f - 0.09f) + 0.09f; }); break;   // pulse duty / 2
     }
 }
 
 void WaveModOscillator::updateWidthTerm() noexcept
 {
-    widthTerm = widthTermFor (width);
+    widthTermsFor (&width, 1, &widthTerm);
 }
 
 std::pair<float, float> WaveModOscillator::gateLevelsFor (float newWidth) noexcept
@@ -354,35 +360,53 @@ void WaveModOscillator::runControlRow (const ControlRow& row, StepRows& inputs, 
         endRatio = row.endRatios[n - 1];
     }
 
-    // Width: the 20 Hz smoother, then the threshold or duty and, in the pulse modes, the gate levels.
-    auto previousWidth = width;
-    auto levels = std::pair { gateLevel, gateModDepth };
-    const auto clockNeeded = trackingMode != 1;
+    // Width: the 20 Hz smoother (members kept in locals: the stores below cannot touch them),
+    // then the threshold or duty and, in the pulse modes, the gate levels.
+    float widths[ControlRow::maxSamples];
+    auto smoothed = smoothedWidth;
+    auto settled = settledWidthTarget;
 
     for (int i = 0; i < n; ++i)
     {
         const auto target = clampUnit (row.widthTargets[i]);
 
-        if (target != settledWidthTarget)
+        if (target != settled)
         {
-            const auto next = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (target)
-                                             + widthSmoothCoef * smoothedWidth);
-            settledWidthTarget = next == smoothedWidth ? target : -1.0f;
-            smoothedWidth = next;
+            const auto next = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (target) + widthSmoothCoef * smoothed);
+            settled = next == smoothed ? target : -1.0f;
+            smoothed = next;
         }
 
-        const auto w = clampUnit (static_cast<float> (smoothedWidth));
-        inputs.widthTerm[i] = widthTermFor (w);
-
-        if (clockNeeded && w != previousWidth)
-            levels = gateLevelsFor (w);
-
-        previousWidth = w;
-        inputs.gateLevel[i] = levels.first;
-        inputs.gateModDepth[i] = levels.second;
+        widths[i] = clampUnit (static_cast<float> (smoothed));
     }
 
-    setWidth (previousWidth);
+    smoothedWidth = smoothed;
+    settledWidthTarget = settled;
+    widthTermsFor (widths, n, inputs.widthTerm);
+
+    if (trackingMode != 1)
+    {
+        auto previousWidth = width;
+        auto levels = std::pair { gateLevel, gateModDepth };
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (widths[i] != previousWidth)
+                levels = gateLevelsFor (widths[i]);
+
+            previousWidth = widths[i];
+            inputs.gateLevel[i] = levels.first;
+            inputs.gateModDepth[i] = levels.second;
+        }
+    }
+    else
+    {
+        // not read while the note is followed
+        std::fill (inputs.gateLevel, inputs.gateLevel + n, gateLevel);
+        std::fill (inputs.gateModDepth, inputs.gateModDepth + n, gateModDepth);
+    }
+
+    setWidth (widths[n - 1]);
 
     // Mix: the equal-power gains.
     if (row.mixes != nullptr)
@@ -401,6 +425,9 @@ void WaveModOscillator::runControlRow (const ControlRow& row, StepRows& inputs, 
         std::fill (inputs.gateGain, inputs.gateGain + n, gateGain);
     }
 
-    for (int i = 0; i < n; ++i)
-        inputs.jitter[i] = nextJitter();
+    if (noiseOn)
+        for (int i = 0; i < n; ++i)
+            inputs.jitter[i] = noiseJitter();
+    else
+        std::fill (inputs.jitter, inputs.jitter + n, 0.0f);
 }

@@ -267,7 +267,7 @@ private:
 
     void applyRates() noexcept;
     void updateRatio() noexcept;
-    float widthTermFor (float newWidth) const noexcept;
+    void widthTermsFor (const float* widths, int numSamples, float* terms) const noexcept;
     void updateWidthTerm() noexcept;
     static std::pair<float, float> gateLevelsFor (float newWidth) noexcept;
     void updateGateLevels() noexcept;
