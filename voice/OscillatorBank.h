@@ -80,6 +80,8 @@ public:
     float getOutput (int lane, int i) const noexcept { return output[i * lanes + lane]; }
 
 private:
+    friend class ControlBank;   // writes the rows of its lanes directly
+
     OscillatorBankRows rows() noexcept;
 
     int stepWidth = lanesPerStep();

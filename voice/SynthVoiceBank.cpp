@@ -69,14 +69,21 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
     for (int lane = 0; lane < OscillatorBank::lanes; ++lane)
     {
         if (lane < count)
-        {
             bank.load (lane, group[lane]->oscillator);
+        else
+            bank.clearLane (lane, numSamples);
+    }
+
+    if (ControlBank::canTake (group, count))
+    {
+        longest = controlBank.run (group, count, bank, numSamples, played);
+    }
+    else
+    {
+        for (int lane = 0; lane < count; ++lane)
+        {
             played[lane] = group[lane]->controlIntoBank (bank, lane, numSamples);
             longest = std::max (longest, played[lane]);
-        }
-        else
-        {
-            bank.clearLane (lane, numSamples);
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandPassBank.h"
+#include "ControlBank.h"
 #include "OscillatorBank.h"
 #include "SynthVoiceMPE.h"
 #include "Synthesiser.h"
@@ -25,5 +26,6 @@ private:
                          juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 
     OscillatorBank bank;
+    ControlBank controlBank;
     BandPassBank filterBank;
 };

@@ -51,6 +51,7 @@ public:
 
 private:
     friend class SynthVoiceBank;
+    friend class ControlBank;
 
     /** What one sample's control leaves for the rest of the chain. */
     struct SampleControl

@@ -264,6 +264,7 @@ private:
     float noiseJitter() noexcept;
 
     friend class OscillatorBank;
+    friend class ControlBank;
 
     void applyRates() noexcept;
     void updateRatio() noexcept;
