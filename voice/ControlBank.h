@@ -1,23 +1,24 @@
 #pragma once
 
+#include "ControlBankRows.h"
 #include "OscillatorBank.h"
 #include "SynthVoiceMPE.h"
 
 /** The control of four voices worked out side by side, one voice a lane, while their LFO moves
-    the sweep's end, the width and the mix every sample: the generator rates and increments,
-    the width smoother, the gate and the mix gains go straight into the oscillator bank's rows.
-    Each lane gives the numbers the voice's own per-sample control gives, operation for
-    operation. The LFO and the envelope still step in each voice, a row at a time.
+    the sweep's end, the width and the mix every sample: the generator increments, the width
+    smoother, the gate and the mix gains go straight into the oscillator bank's rows, four
+    lanes a step with AVX2. Each lane gives the numbers the voice's own per-sample control gives,
+    operation for operation. The LFO and the envelope still step in each voice, a row at a time.
 
     Audio thread: fixed-size members, nothing allocates. */
 class ControlBank
 {
 public:
-    static constexpr int lanes = OscillatorBank::lanes;
+    static constexpr int lanes = ControlBankRows::lanes;
 
     /** True when every voice of the group takes the next piece's control here: the LFO heard,
-        the note's pitch and the modulator's pitch holding still, the sweep over, no noise, and
-        the voices alike in what moves. Starts each voice's block plan. */
+        the note's pitch and the modulator's pitch holding still, the sweep over, and the voices
+        alike in what moves. Starts each voice's block plan. */
     static bool canTake (SynthVoiceMPE* const* group, int count) noexcept;
 
     /** The control of up to numSamples samples into the bank's rows (the oscillators already
@@ -26,6 +27,12 @@ public:
     int run (SynthVoiceMPE* const* group, int count, OscillatorBank& bank, int numSamples, int* played) noexcept;
 
 private:
-    float lfoValues[lanes][OscillatorBank::maxSamples] {};
-    float envelopeLevels[lanes][OscillatorBank::maxSamples] {};
+    void load (int lane, SynthVoiceMPE& voice, int numSamples) noexcept;
+    void store (SynthVoiceMPE& voice, int lane) const noexcept;
+
+    ControlBankRows rows {};
+    float lfoValues[lanes][ControlBankRows::maxSamples] {};
+    float envelopeLevels[lanes][ControlBankRows::maxSamples] {};
+    float jitters[lanes][ControlBankRows::maxSamples] {};
+    float frequencies[lanes][ControlBankRows::maxSamples] {};
 };

@@ -26,6 +26,7 @@ public:
     /** Steps 2 lanes at once (any x86-64) or 4 (only where lanesPerStep() is 4); the default is
         lanesPerStep(). For comparing the two. */
     void setLanesPerStep (int lanesAtOnce) noexcept { stepWidth = lanesAtOnce == 4 ? lanesPerStep() : 2; }
+    int getLanesPerStep() const noexcept { return stepWidth; }
 
     /** Takes the signal state of an oscillator into a lane, and gives it back after run(). */
     void load (int lane, const WaveModOscillator& oscillator) noexcept;
@@ -47,24 +48,6 @@ public:
         gateLevel[k] = in.gateLevel;
         gateModDepth[k] = in.gateModDepth;
         jitter[k] = in.jitter;
-    }
-
-    /** Samples from .. from + numSamples − 1 of a lane, from rows of step inputs. */
-    void setInputs (int lane, int from, int numSamples, const WaveModOscillator::StepRows& in) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto k = (from + i) * lanes + lane;
-            carrierIncrement[k] = in.carrierIncrement[i];
-            modulatorIncrement[k] = in.modulatorIncrement[i];
-            periodSamples[k] = in.periodSamples[i];
-            widthTerm[k] = in.widthTerm[i];
-            heldGain[k] = in.heldGain[i];
-            gateGain[k] = in.gateGain[i];
-            gateLevel[k] = in.gateLevel[i];
-            gateModDepth[k] = in.gateModDepth[i];
-            jitter[k] = in.jitter[i];
-        }
     }
 
     /** For a lane whose inputs came with the generators' half steps in place of their

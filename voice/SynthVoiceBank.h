@@ -16,6 +16,9 @@ public:
     void render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
                  int startSample, int numSamples) noexcept override;
 
+    /** 4 (where the processor has AVX2) or 2 lanes a step, as OscillatorBank::setLanesPerStep(). */
+    void setLanesPerStep (int lanesAtOnce) noexcept { bank.setLanesPerStep (lanesAtOnce); }
+
 private:
     void renderGroup (SynthVoiceMPE* const* group, int count, juce::AudioBuffer<float>& buffer,
                       int startSample, int numSamples) noexcept;

@@ -1,6 +1,6 @@
 #include "SynthVoiceMPE.h"
 
-#include "ControlRows.h"
+#include "Exp2Rows.h"
 
 #include "common/DspHelpers.h"
 
@@ -275,10 +275,6 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
     if (moving && plan.lfoHeard)
         lfoAheadIntoPiece (i, numSamples, lfoValues, endSemitones, endRatios);
 
-    // Where only the sweep's end, the width and the mix move, a pass at a time.
-    if (moving && ! plan.pitchMoves && ! (glideEnabled && glide.isSmoothing()) && oscillator.canRunControlRow (plan.pitch))
-        i = controlRowIntoBank (bank, lane, i, numSamples, lfoValues, endSemitones, endRatios);
-
     for (; i < numSamples && ! envelope.isIdle(); ++i)
     {
         bankedControl[i] = controlSample (lfoValues[i], { endSemitones[i], endRatios[i] });
@@ -407,50 +403,7 @@ void SynthVoiceMPE::lfoAheadIntoPiece (int from, int numSamples, float* lfoValue
         exponents[k] = endSemitones[k] / 12.0f;
     }
 
-    controlRows::exp2 (exponents + from, endRatios + from, numSamples - from);
-}
-
-int SynthVoiceMPE::controlRowIntoBank (OscillatorBank& bank, int lane, int from, int numSamples, const float* lfoValues,
-                                       const float* endSemitones, const float* endRatios) noexcept
-{
-    static_assert (WaveModOscillator::ControlRow::maxSamples >= OscillatorBank::maxSamples);
-    float envelopeLevels[OscillatorBank::maxSamples], widthTargets[OscillatorBank::maxSamples];
-    float mixes[OscillatorBank::maxSamples];
-    const auto end = from + envelope.stepRow (envelopeLevels + from, numSamples - from);
-
-    if (end == from)
-        return from;
-
-    if (plan.widthMoves)
-        for (int k = from; k < end; ++k)
-            widthTargets[k] = widthTarget (envelopeLevels[k], lfoValues[k]);
-    else
-        std::fill (widthTargets + from, widthTargets + end, plan.widthTarget);
-
-    if (plan.mixMoves)
-        for (int k = from; k < end; ++k)
-            mixes[k] = std::clamp ((1.0f - settings.mixDepth * lfoValues[k]) * settings.baseMix, 0.0f, 1.0f);
-
-    WaveModOscillator::ControlRow row;
-    row.numSamples = end - from;
-    row.noteHz = glideEnabled ? glide.getTargetValue() : noteFrequency;
-    row.endSemitones = plan.sweepEndMoves ? endSemitones + from : nullptr;
-    row.endRatios = plan.sweepEndMoves ? endRatios + from : nullptr;
-    row.widthTargets = widthTargets + from;
-    row.mixes = plan.mixMoves ? mixes + from : nullptr;
-
-    WaveModOscillator::StepRows inputs;
-    float frequencies[OscillatorBank::maxSamples];
-    oscillator.runControlRow (row, inputs, frequencies);
-    bank.setInputs (lane, from, end - from, inputs);
-
-    for (int k = from; k < end; ++k)
-        bankedControl[k] = { envelopeLevels[k], lfoValues[k], frequencies[k - from] };
-
-    if (plan.lfoHeard)
-        lastLfoValue = lfoValues[end - 1];
-
-    return end;
+    exp2Rows::apply (exponents + from, endRatios + from, numSamples - from);
 }
 
 inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
@@ -461,7 +414,7 @@ inline SynthVoiceMPE::SampleControl SynthVoiceMPE::controlSample() noexcept
     if (plan.sweepEndMoves)
     {
         sweepEnd.semitones = sweepEndSemitones (lfoValue);
-        sweepEnd.ratio = controlRows::exp2Of (sweepEnd.semitones / 12.0f);
+        sweepEnd.ratio = exp2Rows::of (sweepEnd.semitones / 12.0f);
     }
 
     return controlSample (lfoValue, sweepEnd);

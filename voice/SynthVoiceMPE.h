@@ -74,8 +74,6 @@ private:
     float sweepEndSemitones (float lfoValue) const noexcept;
     inline SampleControl controlSample (float lfoValue, SweepEnd sweepEnd) noexcept;
     void lfoAheadIntoPiece (int from, int numSamples, float* lfoValues, float* endSemitones, float* endRatios) noexcept;
-    int controlRowIntoBank (OscillatorBank& bank, int lane, int from, int numSamples, const float* lfoValues,
-                            const float* endSemitones, const float* endRatios) noexcept;
     struct Cutoffs
     {
         float low, high;

@@ -1,13 +1,11 @@
 #include "WaveModOscillator.h"
 
-#include "ControlRows.h"
+#include "Exp2Rows.h"
 #include "ModulatorRatios.h"
 #include "PolynomialSine.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 namespace
 {
@@ -111,7 +109,7 @@ void WaveModOscillator::mixChanged (float newMix) noexcept
 void WaveModOscillator::sweepEndChanged (float newEndSemitones) noexcept
 {
     endSemitones = newEndSemitones;
-    endRatio = controlRows::exp2Of (endSemitones / 12.0f);
+    endRatio = exp2Rows::of (endSemitones / 12.0f);
 }
 
 void WaveModOscillator::restart() noexcept
@@ -152,38 +150,23 @@ void WaveModOscillator::updateRatio() noexcept
     ratesCurrent = false;
 }
 
-void WaveModOscillator::widthTermsFor (const float* widths, int numSamples, float* terms) const noexcept
-{
-    const auto each = [&] (auto term)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            terms[i] = term (widths[i]);
-    };
-
-    switch (trackingMode)
-    {
-        case 0:  each ([] (float w) { return (1.0f - w) * (1.0f - 0.05f) + 0.05f; }); break;   // pulse duty / 2
-        case 1:  each ([] (float w) { return w * 0.95f * 2.0f - 1.0f; }); break;               // sine threshold
-        default: each ([] (float w) { return (1.0f - w) * (1.0f - 0.09f) + 0.09f; }); break;   // pulse duty / 2
-    }
-}
-
 void WaveModOscillator::updateWidthTerm() noexcept
 {
-    widthTermsFor (&width, 1, &widthTerm);
-}
-
-std::pair<float, float> WaveModOscillator::gateLevelsFor (float newWidth) noexcept
-{
-    // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
-    const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (newWidth));
-    const auto [level, modDepth] = polynomialSines (kw * halfPi, (1.0 - kw) * halfPi);
-    return { static_cast<float> (level), static_cast<float> (modDepth) };
+    switch (trackingMode)
+    {
+        case 0:  widthTerm = (1.0f - width) * (1.0f - 0.05f) + 0.05f; break;  // pulse duty / 2
+        case 1:  widthTerm = width * 0.95f * 2.0f - 1.0f; break;              // sine threshold
+        default: widthTerm = (1.0f - width) * (1.0f - 0.09f) + 0.09f; break;  // pulse duty / 2
+    }
 }
 
 void WaveModOscillator::updateGateLevels() noexcept
 {
-    std::tie (gateLevel, gateModDepth) = gateLevelsFor (width);
+    // Pulse modes: the wider, the squarer the gate; narrow settings let the modulator sine through.
+    const auto kw = static_cast<double> (0.6f + 0.4f * std::sqrt (width));
+    const auto [level, modDepth] = polynomialSines (kw * halfPi, (1.0 - kw) * halfPi);
+    gateLevel = static_cast<float> (level);
+    gateModDepth = static_cast<float> (modDepth);
     gateLevelsCurrent = true;
 }
 
@@ -319,115 +302,4 @@ float WaveModOscillator::runSteps (float jitter) noexcept
     lp1 = flushDenormal (low1);
     lp2 = flushDenormal (low2);
     return result;
-}
-
-void WaveModOscillator::runControlRow (const ControlRow& row, StepRows& inputs, float* frequencies) noexcept
-{
-    const auto n = juce::jmin (row.numSamples, ControlRow::maxSamples);
-
-    if (n <= 0)
-        return;
-
-    // Generator rates: sample i plays the sweep's end set after sample i − 1.
-    float sweeps[ControlRow::maxSamples];
-    sweeps[0] = endRatio;
-
-    for (int i = 1; i < n; ++i)
-        sweeps[i] = row.endRatios != nullptr ? row.endRatios[i - 1] : endRatio;
-
-    controlRows::RateSettings rates;
-    rates.noteHz = juce::jmax (1.0f, row.noteHz);
-    rates.bendFactor = bendFactor;
-    rates.ratio = ratio;
-    rates.beat = beat;
-    rates.runRate = runRate;
-    rates.trackingMode = trackingMode;
-    rates.noiseOn = noiseOn;
-    rates.highest = effectiveRate * 0.25;
-    rates.carrierRadiansPerHz = carrier.getRadiansPerHz();
-    rates.modulatorRadiansPerHz = modulator.getRadiansPerHz();
-    rates.heldPeriod = periodSamples;
-    controlRows::generatorRates (rates, sweeps, n, frequencies, inputs.carrierIncrement, inputs.modulatorIncrement,
-                                 inputs.periodSamples);
-
-    // The last sample's rates become the generators' own (the same values, worked out once more).
-    setGeneratorRates (row.noteHz, sweeps[n - 1]);
-
-    // The sweep's end each sample sets, for the next sample's rates.
-    if (row.endRatios != nullptr)
-    {
-        endSemitones = row.endSemitones[n - 1];
-        endRatio = row.endRatios[n - 1];
-    }
-
-    // Width: the 20 Hz smoother (members kept in locals: the stores below cannot touch them),
-    // then the threshold or duty and, in the pulse modes, the gate levels.
-    float widths[ControlRow::maxSamples];
-    auto smoothed = smoothedWidth;
-    auto settled = settledWidthTarget;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto target = clampUnit (row.widthTargets[i]);
-
-        if (target != settled)
-        {
-            const auto next = flushDenormal ((1.0 - widthSmoothCoef) * static_cast<double> (target) + widthSmoothCoef * smoothed);
-            settled = next == smoothed ? target : -1.0f;
-            smoothed = next;
-        }
-
-        widths[i] = clampUnit (static_cast<float> (smoothed));
-    }
-
-    smoothedWidth = smoothed;
-    settledWidthTarget = settled;
-    widthTermsFor (widths, n, inputs.widthTerm);
-
-    if (trackingMode != 1)
-    {
-        auto previousWidth = width;
-        auto levels = std::pair { gateLevel, gateModDepth };
-
-        for (int i = 0; i < n; ++i)
-        {
-            if (widths[i] != previousWidth)
-                levels = gateLevelsFor (widths[i]);
-
-            previousWidth = widths[i];
-            inputs.gateLevel[i] = levels.first;
-            inputs.gateModDepth[i] = levels.second;
-        }
-    }
-    else
-    {
-        // not read while the note is followed
-        std::fill (inputs.gateLevel, inputs.gateLevel + n, gateLevel);
-        std::fill (inputs.gateModDepth, inputs.gateModDepth + n, gateModDepth);
-    }
-
-    setWidth (widths[n - 1]);
-
-    // Mix: the equal-power gains.
-    if (row.mixes != nullptr)
-    {
-        float mixes[ControlRow::maxSamples];
-
-        for (int i = 0; i < n; ++i)
-            mixes[i] = clampUnit (row.mixes[i]);
-
-        controlRows::mixGains (mixes, n, inputs.heldGain, inputs.gateGain);
-        setMix (mixes[n - 1]);
-    }
-    else
-    {
-        std::fill (inputs.heldGain, inputs.heldGain + n, heldGain);
-        std::fill (inputs.gateGain, inputs.gateGain + n, gateGain);
-    }
-
-    if (noiseOn)
-        for (int i = 0; i < n; ++i)
-            inputs.jitter[i] = noiseJitter();
-    else
-        std::fill (inputs.jitter, inputs.jitter + n, 0.0f);
 }

@@ -2,8 +2,6 @@
 
 #include "QuadratureSine.h"
 
-#include <utility>
-
 /** The voice's sound source. A carrier sine at the note's pitch is tracked and held under the
     gate of a modulating sine (or of a pulse clock), and the held signal is crossfaded with the
     gate itself; then level jitter, a pitch sweep, optional 4x oversampling and a two-stage
@@ -175,43 +173,6 @@ public:
         }
     }
 
-    /** A run of output samples in which the note's frequency and the pitch hold still and the
-        sweep is over, while the sweep's end, the width and the mix may move every sample. */
-    struct ControlRow
-    {
-        static constexpr int maxSamples = 64;
-
-        int numSamples = 0;
-        float noteHz = 0.0f;
-        const float* endSemitones = nullptr;   // the end set after each sample, with its ratio;
-        const float* endRatios = nullptr;      // none: the end holds still
-        const float* widthTargets = nullptr;   // the width target given after each sample
-        const float* mixes = nullptr;          // none: the mix holds still
-    };
-
-    /** True when runControlRow() may stand in for the samples' calls: generator sines left for
-        later, the sweep over, the pitch at newPitch already. */
-    bool canRunControlRow (float newPitch) const noexcept
-    {
-        return sinesLater && sweepPosition > 1.0f && ratioCurrent && clampUnit (newPitch) == pitch;
-    }
-
-    /** The step inputs of a row of samples, a row a field. */
-    struct StepRows
-    {
-        static constexpr int maxSamples = ControlRow::maxSamples;
-
-        double carrierIncrement[maxSamples], modulatorIncrement[maxSamples];
-        float periodSamples[maxSamples], widthTerm[maxSamples], heldGain[maxSamples], gateGain[maxSamples];
-        float gateLevel[maxSamples], gateModDepth[maxSamples], jitter[maxSamples];
-    };
-
-    /** What setFrequency (noteHz) and then setSweep(), updatePitchAndWidth(), setMix() and
-        nextStepInputs() give sample by sample, a pass at a time: each sample's step inputs
-        (half steps for the generators) and played frequency, and the state the last sample
-        leaves. */
-    void runControlRow (const ControlRow& row, StepRows& inputs, float* frequencies) noexcept;
-
     bool followsNote() const noexcept                      { return trackingMode == 1; }
 
     /** True when setFrequency (noteHz) and updatePitchAndWidth (pitch, widthTarget) would
@@ -268,9 +229,7 @@ private:
 
     void applyRates() noexcept;
     void updateRatio() noexcept;
-    void widthTermsFor (const float* widths, int numSamples, float* terms) const noexcept;
     void updateWidthTerm() noexcept;
-    static std::pair<float, float> gateLevelsFor (float newWidth) noexcept;
     void updateGateLevels() noexcept;
     void updateMixGains() noexcept;
 

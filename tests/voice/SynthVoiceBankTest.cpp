@@ -75,9 +75,10 @@ Voices startVoices (const VoiceSettings& settings)
 /** Both channels of every block, rendered by the bank or one voice at a time; voice v is
     released before block 10 + 3v, so they end at different samples. The saturator is switched
     over from block 6 on: each voice takes it at its own next downward zero crossing. */
-std::vector<float> render (Voices& voices, VoiceSettings settings, bool together)
+std::vector<float> render (Voices& voices, VoiceSettings settings, bool together, int lanesAtOnce = 4)
 {
     SynthVoiceBank bank;
+    bank.setLanesPerStep (lanesAtOnce);
     std::vector<float> out;
 
     for (int block = 0; block < blocks; ++block)
@@ -137,16 +138,21 @@ TEST (SynthVoiceBank, VoicesSoundAsRenderedOneByOne)
         SCOPED_TRACE (c.what);
         const auto settings = settingsFor (c);
         auto alone = startVoices (settings);
-        auto banked = startVoices (settings);
-
         const auto expected = render (alone, settings, false);
-        const auto got = render (banked, settings, true);
-
-        ASSERT_EQ (got.size(), expected.size());
         EXPECT_GT (measure::rms (expected), 0.01);   // they played
-        EXPECT_TRUE (got == expected) << "largest difference " << measure::differenceDb (got, expected) << " dB";
 
-        for (const auto& voice : banked)
-            EXPECT_FALSE (voice->isActive());   // and all fell silent within the render
+        // four lanes a step (where the processor has AVX2) and two
+        for (const auto lanesAtOnce : { 4, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << lanesAtOnce << " lanes a step");
+            auto banked = startVoices (settings);
+            const auto got = render (banked, settings, true, lanesAtOnce);
+
+            ASSERT_EQ (got.size(), expected.size());
+            EXPECT_TRUE (got == expected) << "largest difference " << measure::differenceDb (got, expected) << " dB";
+
+            for (const auto& voice : banked)
+                EXPECT_FALSE (voice->isActive());   // and all fell silent within the render
+        }
     }
 }

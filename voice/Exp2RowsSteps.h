@@ -1,14 +1,10 @@
 #pragma once
 
-// The control row code, included by one source file per instruction set, with internal
-// linkage: no inline function built for AVX2 can stand in for a plain one elsewhere.
-
-#include "ControlRows.h"
-#include "PolynomialSineOf.h"
+// The exp2 code, included by each source file built for a particular instruction set, with
+// internal linkage: no inline function built for AVX2 can stand in for a plain one elsewhere.
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace
 {
@@ -123,67 +119,4 @@ inline void exp2Row (const float* x, float* out, int count) noexcept
         storeRow (out + i, exp2Lanes<L> (loadRow<F> (x + i, count - i)), count - i);
 }
 
-/** WaveModOscillator::setGeneratorRates() for a row of sweeps, with the sines left for later. */
-template <int L>
-inline void generatorRatesRow (const controlRows::RateSettings& s, const float* sweeps, int count, float* frequencies,
-                               double* carrierHalfSteps, double* modulatorHalfSteps, float* periods) noexcept
-{
-    using F = typename RowVectors<L>::Floats;
-    using D = typename RowVectors<L>::Doubles;
-
-    const auto mode = s.trackingMode;
-    const auto clockNeeded = mode != 1;
-    const F noFrequency {};
-
-    for (int i = 0; i < count; i += L)
-    {
-        const auto left = count - i;
-        const auto f = s.noteHz * loadRow<F> (sweeps + i, left) * s.bendFactor;
-        F modulatorHz, clockHz;
-
-        if (mode != 0)
-        {
-            modulatorHz = (s.ratio + s.beat) * f;
-            clockHz = (1.0f + s.beat) * s.ratio * f;
-        }
-        else if (s.noiseOn)
-        {
-            modulatorHz = (s.ratio + s.beat) * f;
-            clockHz = noFrequency + (1.0f + s.beat) * s.ratio;
-        }
-        else
-        {
-            modulatorHz = clockHz = noFrequency + (1.0f + s.beat) * s.ratio;
-        }
-
-        // jlimit (−highest, highest, modulator) and jmin (frequency, highest), as written there
-        const auto modulator = __builtin_convertvector (modulatorHz, D);
-        const auto modulatorRate = modulator < -s.highest ? D {} - s.highest : (s.highest < modulator ? D {} + s.highest : modulator);
-        const auto carrier = __builtin_convertvector (f, D);
-        const auto carrierRate = s.highest < carrier ? D {} + s.highest : carrier;
-
-        storeRow (frequencies + i, f, left);
-        storeRow (carrierHalfSteps + i, 0.5 * carrierRate * s.carrierRadiansPerHz, left);
-        storeRow (modulatorHalfSteps + i, 0.5 * modulatorRate * s.modulatorRadiansPerHz, left);
-
-        const auto period = clockHz > 0.0f ? s.runRate / clockHz : noFrequency + std::numeric_limits<float>::max();
-        storeRow (periods + i, clockNeeded ? period : noFrequency + s.heldPeriod, left);
-    }
-}
-
-/** WaveModOscillator's equal-power mix gains for a row of mixes. */
-template <int L>
-inline void mixGainsRow (const float* mixes, int count, float* heldGains, float* gateGains) noexcept
-{
-    using F = typename RowVectors<L>::Floats;
-    using D = typename RowVectors<L>::Doubles;
-    constexpr auto halfPi = static_cast<double> (3.141592653589793238L / 2.0L);   // as the framework's
-
-    for (int i = 0; i < count; i += L)
-    {
-        const auto mix = __builtin_convertvector (loadRow<F> (mixes + i, count - i), D);
-        storeRow (heldGains + i, __builtin_convertvector (polynomialSineOf ((1.0 - mix) * halfPi), F), count - i);
-        storeRow (gateGains + i, __builtin_convertvector (polynomialSineOf (mix * halfPi), F), count - i);
-    }
-}
 } // namespace
