@@ -124,19 +124,103 @@ bool SynthVoiceBank::filtersCanShare (SynthVoiceMPE* const* group, int count) no
 
 void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept
 {
+    const auto together = std::none_of (group, group + count, [] (const SynthVoiceMPE* v) { return v->shiftRatio.isSmoothing(); });
+
     for (int lane = 0; lane < BandPassBank::lanes; ++lane)
     {
         const auto filled = lane < count ? played[lane] : 0;
 
-        if (lane < count)
-            group[lane]->filterIntoBank (bank, lane, filled, filterBank);
-        else
+        if (lane >= count)
             filterBank.clearLane (lane);
+        else if (together)
+            filterBank.load (lane, group[lane]->filters);
+        else
+            group[lane]->filterIntoBank (bank, lane, filled, filterBank);
 
-        filterBank.fillLane (lane, filled, longest);
+        if (! together)
+        {
+            filterBank.fillLane (lane, filled, longest);
+
+            for (int i = 0; i < filled; ++i)
+                amps[i * BandPassBank::lanes + lane] = group[lane]->bankedAmps[i];
+        }
     }
 
+    if (together)
+        filterInputsTogether (group, count, played, longest);
+
     filterBank.run (longest);
+}
+
+void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept
+{
+    // SynthVoiceMPE::filterInputsFromBank of every lane side by side, the shift ratios at rest:
+    // each voice's amplitude and cutoffs, operation for operation. Samples a lane does not play
+    // get harmless cutoffs and silence.
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Masks __attribute__ ((vector_size (16)));
+    constexpr auto lanes = BandPassBank::lanes;
+
+    Floats gain {}, noteGain {}, gainDepth {}, envelopeScale {}, lowFactor {}, highFactor {}, shift {}, shiftDepth {}, nyquist {};
+    Masks squared {}, playedCount {};
+    const SynthVoiceMPE::SampleControl* controls[lanes] {};
+
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        const auto index = static_cast<decltype (sizeof (int))> (lane);
+        const auto& voice = *group[lane < count ? lane : 0];
+        const auto plan = voice.cutoffPlan();
+        controls[lane] = voice.bankedControl;
+        playedCount[index] = lane < count ? played[lane] : 0;
+        gain[index] = voice.settings.voiceGain;
+        noteGain[index] = voice.noteGain;
+        gainDepth[index] = voice.settings.gainDepth;
+        envelopeScale[index] = plan.envelopeScale;
+        squared[index] = plan.squared ? -1 : 0;
+        lowFactor[index] = plan.lowFactor;
+        highFactor[index] = plan.highFactor;
+        shift[index] = voice.shiftRatio.getTargetValue();
+        shiftDepth[index] = voice.settings.shiftDepth;
+        nyquist[index] = voice.voiceRate * 0.5f - 10.0f;
+    }
+
+    const Floats one = Floats {} + 1.0f, lowest = Floats {} + 20.0f, harmless = Floats {} + 1000.0f;
+    const auto limit = [&] (Floats cutoff)
+    {
+        const auto below = nyquist < cutoff ? nyquist : cutoff;   // std::min (cutoff, nyquist)
+        return below < lowest ? lowest : below;                   // std::max (below, 20)
+    };
+
+    for (int i = 0; i < longest; ++i)
+    {
+        const auto active = (Masks {} + i) < playedCount;
+        const auto at = i * lanes;
+        Floats out, envelope, lfo, frequency;
+
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto index = static_cast<decltype (sizeof (int))> (lane);
+            const auto& control = controls[lane][i];
+            out[index] = bank.getOutput (lane, i);
+            envelope[index] = control.envOut;
+            lfo[index] = control.lfoValue;
+            frequency[index] = control.frequency;
+        }
+
+        const auto amp = out * envelope * gain * noteGain * (1.0f + lfo * gainDepth);
+        const auto base = frequency * (1.0f + envelopeScale * envelope * (squared ? envelope : one));
+        const auto shiftNow = shift * (1.0f + lfo * shiftDepth);
+        const auto low = active ? limit (base * lowFactor * shiftNow) : harmless;
+        const auto high = active ? limit (base * highFactor * shiftNow) : harmless;
+        const auto input = active ? amp * 1.2f : Floats {};
+
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto index = static_cast<decltype (sizeof (int))> (lane);
+            amps[at + lane] = amp[index];
+            filterBank.setSample (lane, i, low[index], high[index], input[index]);
+        }
+    }
 }
 
 void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
@@ -150,13 +234,11 @@ void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, con
 
     Floats mix {}, gain {}, dcCoefficient {}, x1 {}, y1 {}, history0 {}, history1 {};
     Masks saturationOn {}, wasPositive {}, saturation {}, playedCount {};
-    const float* amps[lanes] {};
 
     for (int lane = 0; lane < lanes; ++lane)
     {
         const auto index = static_cast<decltype (sizeof (int))> (lane);
         auto* voice = group[lane < count ? lane : 0];
-        amps[lane] = voice->bankedAmps;
         playedCount[index] = lane < count ? played[lane] : 0;
         mix[index] = voice->filterMix.getCurrentValue();
         gain[index] = voice->filterGain;
@@ -178,13 +260,10 @@ void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, con
     {
         const auto active = (Masks {} + i) < playedCount;
         Floats amp, filtered;
+        __builtin_memcpy (&amp, amps + i * lanes, sizeof (amp));
 
         for (int lane = 0; lane < lanes; ++lane)
-        {
-            const auto index = static_cast<decltype (sizeof (int))> (lane);
-            amp[index] = amps[lane][i];
-            filtered[index] = filterBank.getOutput (lane, i);
-        }
+            filtered[static_cast<decltype (sizeof (int))> (lane)] = filterBank.getOutput (lane, i);
 
         const auto in = (amp * (1.0f - mix) + 0.5f * filtered * mix) * gain;
         auto y = in - x1 + dcCoefficient * y1;

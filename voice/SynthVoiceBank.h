@@ -25,10 +25,12 @@ private:
 
     static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
     void runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept;
+    void filterInputsTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept;
     void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
                          juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 
     OscillatorBank bank;
     ControlBank controlBank;
     BandPassBank filterBank;
+    float amps[BandPassBank::maxRun * BandPassBank::lanes] {};   // the filters' inputs before their gain, [sample × lanes + lane]
 };

@@ -74,7 +74,8 @@ Voices startVoices (const VoiceSettings& settings)
 
 /** Both channels of every block, rendered by the bank or one voice at a time; voice v is
     released before block 10 + 3v, so they end at different samples. The saturator is switched
-    over from block 6 on: each voice takes it at its own next downward zero crossing. */
+    over from block 6 on: each voice takes it at its own next downward zero crossing; the
+    filters' shift moves from block 8 on. */
 std::vector<float> render (Voices& voices, VoiceSettings settings, bool together, int lanesAtOnce = 4)
 {
     SynthVoiceBank bank;
@@ -87,6 +88,9 @@ std::vector<float> render (Voices& voices, VoiceSettings settings, bool together
 
         if (block == 6)
             settings.saturation = ! settings.saturation;
+
+        if (block == 8)
+            settings.shiftRatio = 1.5f;   // the filters' shift glides for a while
 
         for (int v = 0; v < voiceCount; ++v)
         {
