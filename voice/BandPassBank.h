@@ -68,6 +68,14 @@ public:
         samples[k] = input;
     }
 
+    /** Sample i of every lane at once. */
+    void setSamples (int i, BandPassPair::Floats lowHz, BandPassPair::Floats highHz, BandPassPair::Floats input) noexcept
+    {
+        store4 (low + i * lanes, lowHz);
+        store4 (high + i * lanes, highHz);
+        store4 (samples + i * lanes, input);
+    }
+
     /** Silence through harmless cutoffs for samples from .. to − 1 of a lane without a voice
         there; what the lane's state becomes is not given back. */
     void fillLane (int lane, int from, int to) noexcept

@@ -157,7 +157,7 @@ void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int coun
     // SynthVoiceMPE::filterInputsFromBank of every lane side by side, the shift ratios at rest:
     // each voice's amplitude and cutoffs, operation for operation. Samples a lane does not play
     // get harmless cutoffs and silence.
-    typedef float Floats __attribute__ ((vector_size (16)));
+    using Floats = BandPassPair::Floats;
     typedef int Masks __attribute__ ((vector_size (16)));
     constexpr auto lanes = BandPassBank::lanes;
 
@@ -214,12 +214,8 @@ void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int coun
         const auto high = active ? limit (base * highFactor * shiftNow) : harmless;
         const auto input = active ? amp * 1.2f : Floats {};
 
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            const auto index = static_cast<decltype (sizeof (int))> (lane);
-            amps[at + lane] = amp[index];
-            filterBank.setSample (lane, i, low[index], high[index], input[index]);
-        }
+        __builtin_memcpy (amps + at, &amp, sizeof (amp));
+        filterBank.setSamples (i, low, high, input);
     }
 }
 
@@ -228,7 +224,7 @@ void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, con
 {
     // SynthVoiceMPE::finishFilteredRun of every lane side by side: the filter's mix, gain, DC
     // blocker and saturator, operation for operation. A lane's state moves only while it plays.
-    typedef float Floats __attribute__ ((vector_size (16)));
+    using Floats = BandPassPair::Floats;
     typedef int Masks __attribute__ ((vector_size (16)));
     constexpr auto lanes = BandPassBank::lanes;
 
