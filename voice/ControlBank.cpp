@@ -4,9 +4,10 @@
 
 static_assert (ControlBankRows::lanes == OscillatorBank::lanes && ControlBankRows::maxSamples >= OscillatorBank::maxSamples);
 
-bool ControlBank::canTake (SynthVoiceMPE* const* group, int count) noexcept
+int ControlBank::choose (SynthVoiceMPE* const* group, int count, bool* takes) noexcept
 {
-    const auto& first = *group[0];
+    const SynthVoiceMPE* first = nullptr;
+    int taken = 0;
 
     for (int lane = 0; lane < count; ++lane)
     {
@@ -15,45 +16,61 @@ bool ControlBank::canTake (SynthVoiceMPE* const* group, int count) noexcept
         const auto& plan = voice.plan;
         const auto& osc = voice.oscillator;
 
-        const auto alike = plan.sweepEndMoves == first.plan.sweepEndMoves && plan.widthMoves == first.plan.widthMoves
-                        && plan.mixMoves == first.plan.mixMoves && osc.trackingMode == first.oscillator.trackingMode
-                        && osc.noiseOn == first.oscillator.noiseOn
-                        && (voice.lfoOn && ! voice.settings.depth2ToPitch) == (first.lfoOn && ! first.settings.depth2ToPitch);
+        // a voice still sweeping or gliding, or with the LFO on its modulator's pitch, goes alone
         const auto stillPitch = ! plan.pitchMoves && ! (voice.glideEnabled && voice.glide.isSmoothing())
                              && osc.ratioCurrent && WaveModOscillator::clampUnit (plan.pitch) == osc.pitch;
+        takes[lane] = stillPitch && plan.lfoHeard && osc.sweepPosition > 1.0f;
 
-        if (! (alike && stillPitch && plan.lfoHeard && osc.sweepPosition > 1.0f))
-            return false;
+        if (takes[lane] && first == nullptr)
+            first = &voice;
+
+        // the lanes share what moves (they always do, as all voices take the same settings)
+        if (takes[lane])
+            takes[lane] = plan.sweepEndMoves == first->plan.sweepEndMoves && plan.widthMoves == first->plan.widthMoves
+                       && plan.mixMoves == first->plan.mixMoves && osc.trackingMode == first->oscillator.trackingMode
+                       && osc.noiseOn == first->oscillator.noiseOn
+                       && (voice.lfoOn && ! voice.settings.depth2ToPitch) == (first->lfoOn && ! first->settings.depth2ToPitch);
+
+        taken += takes[lane] ? 1 : 0;
     }
 
-    return true;
+    return taken;
 }
 
-int ControlBank::run (SynthVoiceMPE* const* group, int count, OscillatorBank& bank, int numSamples, int* played) noexcept
+int ControlBank::run (SynthVoiceMPE* const* group, int count, const bool* takes, OscillatorBank& bank, int numSamples,
+                      int* played) noexcept
 {
-    // Lanes without a voice hold zeros throughout: silent, and nothing of theirs is kept.
+    // Lanes without a voice taken here hold zeros throughout: silent, and nothing of theirs is
+    // kept (a voice's own control fills its lane's rows afterwards).
     rows = {};
     int longest = 0;
+    const SynthVoiceMPE* first = nullptr;
 
     for (int lane = 0; lane < lanes; ++lane)
     {
-        if (lane < count)
+        if (lane < count && takes[lane])
+        {
             load (lane, *group[lane], numSamples);
+            played[lane] = rows.played[lane];
+            longest = std::max (longest, played[lane]);
+            first = first == nullptr ? group[lane] : first;
+        }
         else
+        {
             for (auto* row : { lfoValues[lane], envelopeLevels[lane], jitters[lane] })
                 std::fill (row, row + numSamples, 0.0f);
-
-        played[lane] = rows.played[lane];
-        longest = std::max (longest, played[lane]);
+        }
     }
 
-    const auto& first = *group[0];
-    rows.trackingMode = first.oscillator.trackingMode;
-    rows.noiseOn = first.oscillator.noiseOn;
-    rows.sweepEndMoves = first.plan.sweepEndMoves;
-    rows.widthMoves = first.plan.widthMoves;
-    rows.mixMoves = first.plan.mixMoves;
-    rows.widthLfoOn = first.lfoOn && ! first.settings.depth2ToPitch;
+    if (first == nullptr)
+        return 0;
+
+    rows.trackingMode = first->oscillator.trackingMode;
+    rows.noiseOn = first->oscillator.noiseOn;
+    rows.sweepEndMoves = first->plan.sweepEndMoves;
+    rows.widthMoves = first->plan.widthMoves;
+    rows.mixMoves = first->plan.mixMoves;
+    rows.widthLfoOn = first->lfoOn && ! first->settings.depth2ToPitch;
     rows.lfo = lfoValues;
     rows.envelope = envelopeLevels;
     rows.noise = jitters;
@@ -74,7 +91,8 @@ int ControlBank::run (SynthVoiceMPE* const* group, int count, OscillatorBank& ba
         runControlBankSse2 (rows, longest);
 
     for (int lane = 0; lane < count; ++lane)
-        store (*group[lane], lane);
+        if (takes[lane])
+            store (*group[lane], lane);
 
     return longest;
 }

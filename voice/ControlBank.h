@@ -16,15 +16,17 @@ class ControlBank
 public:
     static constexpr int lanes = ControlBankRows::lanes;
 
-    /** True when every voice of the group takes the next piece's control here: the LFO heard,
-        the note's pitch and the modulator's pitch holding still, the sweep over, and the voices
-        alike in what moves. Starts each voice's block plan. */
-    static bool canTake (SynthVoiceMPE* const* group, int count) noexcept;
+    /** Which voices of the group take the next piece's control here (takes, a flag a lane):
+        those whose LFO is heard while the note's pitch and the modulator's pitch hold still and
+        the sweep is over, alike in what moves. Starts each voice's block plan; returns how many. */
+    static int choose (SynthVoiceMPE* const* group, int count, bool* takes) noexcept;
 
-    /** The control of up to numSamples samples into the bank's rows (the oscillators already
-        loaded into their lanes), until each voice falls silent: played gets each lane's count.
+    /** The control of up to numSamples samples of the chosen voices into the bank's rows (the
+        oscillators already loaded into their lanes), until each falls silent: played gets each
+        chosen lane's count. The other lanes' rows are left silent for their voices to fill.
         Returns the longest. */
-    int run (SynthVoiceMPE* const* group, int count, OscillatorBank& bank, int numSamples, int* played) noexcept;
+    int run (SynthVoiceMPE* const* group, int count, const bool* takes, OscillatorBank& bank, int numSamples,
+             int* played) noexcept;
 
 private:
     void load (int lane, SynthVoiceMPE& voice, int numSamples) noexcept;

@@ -74,13 +74,15 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
             bank.clearLane (lane, numSamples);
     }
 
-    if (ControlBank::canTake (group, count))
+    // The voices whose LFO moves them side by side; the rest (a note still sweeping, say) one by one.
+    bool takes[ControlBank::lanes] {};
+
+    if (ControlBank::choose (group, count, takes) > 0)
+        longest = controlBank.run (group, count, takes, bank, numSamples, played);
+
+    for (int lane = 0; lane < count; ++lane)
     {
-        longest = controlBank.run (group, count, bank, numSamples, played);
-    }
-    else
-    {
-        for (int lane = 0; lane < count; ++lane)
+        if (! takes[lane])
         {
             played[lane] = group[lane]->controlIntoBank (bank, lane, numSamples);
             longest = std::max (longest, played[lane]);

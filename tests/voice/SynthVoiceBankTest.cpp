@@ -26,6 +26,7 @@ struct Case
     bool saturation;
     int lfoWave;
     int trackingMode = 1;
+    bool staggered = false;   // voice v starts at block v, while the others already play
 };
 
 VoiceSettings settingsFor (const Case& c)
@@ -53,30 +54,33 @@ VoiceSettings settingsFor (const Case& c)
 
 using Voices = std::array<std::unique_ptr<SynthVoiceMPE>, voiceCount>;
 
-Voices startVoices (const VoiceSettings& settings)
+Voices makeVoices (const VoiceSettings& settings)
 {
     Voices voices;
 
-    for (int v = 0; v < voiceCount; ++v)
+    for (auto& voice : voices)
     {
-        auto& voice = voices[static_cast<size_t> (v)];
         voice = std::make_unique<SynthVoiceMPE>();
         voice->prepareVoice (rate, blockSize, 2, false);
         voice->applySettings (settings);
-        voice->setCurrentlyPlayingNote (juce::MPENote (1, 36 + 7 * v, juce::MPEValue::from7BitInt (60 + 9 * v),
-                                                       juce::MPEValue::centreValue(), juce::MPEValue::centreValue(),
-                                                       juce::MPEValue::centreValue()));
-        voice->noteStarted();
     }
 
     return voices;
+}
+
+void startNote (SynthVoiceMPE& voice, int v)
+{
+    voice.setCurrentlyPlayingNote (juce::MPENote (1, 36 + 7 * v, juce::MPEValue::from7BitInt (60 + 9 * v),
+                                                  juce::MPEValue::centreValue(), juce::MPEValue::centreValue(),
+                                                  juce::MPEValue::centreValue()));
+    voice.noteStarted();
 }
 
 /** Both channels of every block, rendered by the bank or one voice at a time; voice v is
     released before block 10 + 3v, so they end at different samples. The saturator is switched
     over from block 6 on: each voice takes it at its own next downward zero crossing; the
     filters' shift moves from block 8 on. */
-std::vector<float> render (Voices& voices, VoiceSettings settings, bool together, int lanesAtOnce = 4)
+std::vector<float> render (Voices& voices, VoiceSettings settings, bool staggered, bool together, int lanesAtOnce = 4)
 {
     SynthVoiceBank bank;
     bank.setLanesPerStep (lanesAtOnce);
@@ -96,6 +100,9 @@ std::vector<float> render (Voices& voices, VoiceSettings settings, bool together
         {
             auto& voice = *voices[static_cast<size_t> (v)];
             voice.applySettings (settings);
+
+            if (block == (staggered ? v : 0))
+                startNote (voice, v);
 
             if (block == 10 + 3 * v)
                 voice.noteStopped (true);
@@ -135,22 +142,23 @@ TEST (SynthVoiceBank, VoicesSoundAsRenderedOneByOne)
         { "filter mode 1, LFO off", 1, false, 0 },
         { "pulse clock at a fixed rate, LFO triangle", 0, false, 2, 0 },
         { "pulse clock by the ratio table, filter mode 2, LFO sine", 2, false, 1, 2 },
+        { "notes started one after another, filter mode 1, LFO sine", 1, false, 1, 1, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const auto settings = settingsFor (c);
-        auto alone = startVoices (settings);
-        const auto expected = render (alone, settings, false);
+        auto alone = makeVoices (settings);
+        const auto expected = render (alone, settings, c.staggered, false);
         EXPECT_GT (measure::rms (expected), 0.01);   // they played
 
         // four lanes a step (where the processor has AVX2) and two
         for (const auto lanesAtOnce : { 4, 2 })
         {
             SCOPED_TRACE (testing::Message() << lanesAtOnce << " lanes a step");
-            auto banked = startVoices (settings);
-            const auto got = render (banked, settings, true, lanesAtOnce);
+            auto banked = makeVoices (settings);
+            const auto got = render (banked, settings, c.staggered, true, lanesAtOnce);
 
             ASSERT_EQ (got.size(), expected.size());
             EXPECT_TRUE (got == expected) << "largest difference " << measure::differenceDb (got, expected) << " dB";
