@@ -12,7 +12,6 @@ int ControlBank::choose (SynthVoiceMPE* const* group, int count, bool* takes) no
     for (int lane = 0; lane < count; ++lane)
     {
         auto& voice = *group[lane];
-        voice.beginBlock();
         const auto& plan = voice.plan;
         const auto& osc = voice.oscillator;
 

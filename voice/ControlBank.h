@@ -18,7 +18,8 @@ public:
 
     /** Which voices of the group take the next piece's control here (takes, a flag a lane):
         those whose LFO is heard while the note's pitch and the modulator's pitch hold still and
-        the sweep is over, alike in what moves. Starts each voice's block plan; returns how many. */
+        the sweep is over, alike in what moves. The voices' blocks are begun (beginBlock); returns
+        how many. */
     static int choose (SynthVoiceMPE* const* group, int count, bool* takes) noexcept;
 
     /** The control of up to numSamples samples of the chosen voices into the bank's rows (the

@@ -69,9 +69,14 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
     for (int lane = 0; lane < OscillatorBank::lanes; ++lane)
     {
         if (lane < count)
+        {
+            group[lane]->beginBlock();
             bank.load (lane, group[lane]->oscillator);
+        }
         else
+        {
             bank.clearLane (lane, numSamples);
+        }
     }
 
     // The voices whose LFO moves them side by side; the rest (a note still sweeping, say) one by one.

@@ -7,9 +7,10 @@
 #include "Synthesiser.h"
 
 /** Renders the active voices four at a time, their oscillators stepped together in an
-    OscillatorBank and, with the 2B filter fully in, their band-pass pairs in a BandPassBank;
-    envelope, LFO and the rest stay with each voice. The voices sound
-    exactly as rendered one by one. All voices must be SynthVoiceMPE objects. */
+    OscillatorBank, their control side by side in a ControlBank while the LFO moves them and,
+    with the 2B filter fully in, their filter inputs, band-pass pairs (BandPassBank) and the end
+    of the chain together; envelope and LFO stay with each voice. The voices sound exactly as
+    rendered one by one. All voices must be SynthVoiceMPE objects. */
 class SynthVoiceBank : public gin::Synthesiser::GroupRenderer
 {
 public:

@@ -236,7 +236,6 @@ inline SynthVoiceMPE::Cutoffs SynthVoiceMPE::cutoffsFor (const CutoffPlan& mode,
 
 int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept
 {
-    beginBlock();
     int i = 0;
 
     // A held note whose sweep is over, with nothing moving it: only the envelope steps.

@@ -100,9 +100,9 @@ private:
             channels[channel][i] += out;
     }
 
-    // With the oscillator in a bank lane: the control of up to numSamples samples into the bank's
-    // inputs, until the voice falls silent (the count it played is returned); then the rest of
-    // the chain from the bank's output.
+    // With the oscillator in a bank lane and the block begun (beginBlock): the control of up to
+    // numSamples samples into the bank's inputs, until the voice falls silent (the count it
+    // played is returned); then the rest of the chain from the bank's output.
     int controlIntoBank (OscillatorBank& bank, int lane, int numSamples) noexcept;
     void finishFromBank (const OscillatorBank& bank, int lane, int numSamples, juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 
