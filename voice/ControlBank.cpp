@@ -106,8 +106,11 @@ void ControlBank::load (int lane, SynthVoiceMPE& voice, int numSamples) noexcept
     const auto played = voice.envelope.stepRow (envelopeLevels[lane], numSamples);
     voice.lfo.tickRow (lfoValues[lane], played);
 
-    for (int i = 0; i < played; ++i)
-        jitters[lane][i] = osc.drawJitter();
+    if (osc.noiseOn)
+        for (int i = 0; i < played; ++i)
+            jitters[lane][i] = osc.drawJitter();
+    else
+        std::fill (jitters[lane], jitters[lane] + played, 0.0f);
 
     for (auto* row : { lfoValues[lane], envelopeLevels[lane], jitters[lane] })
         std::fill (row + played, row + numSamples, 0.0f);

@@ -91,7 +91,10 @@ inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
 
         storeLanes (r.carrierIncrement + at, 2.0 * polynomialSineOf (0.5 * carrierRate * carrierRadians));
         storeLanes (r.modulatorIncrement + at, 2.0 * polynomialSineOf (0.5 * modulatorRate * modulatorRadians));
-        storeLanes (r.periodSamples + at, mode != 1 ? (clockHz > 0.0f ? runRate / clockHz : noClock) : heldPeriod);
+        if (mode != 1)
+            storeLanes (r.periodSamples + at, clockHz > 0.0f ? runRate / clockHz : noClock);
+        else
+            storeLanes (r.periodSamples + at, heldPeriod);   // the clock is not read while the note is followed
         storeLanes (r.jitterRow + at, F { r.noise[0][i], r.noise[1][i], r.noise[2][i], r.noise[3][i] });
         lastSweep = active ? endRatio : lastSweep;
 
