@@ -84,10 +84,12 @@ int ControlBank::run (SynthVoiceMPE* const* group, int count, const bool* takes,
     rows.gateModDepthRow = bank.gateModDepth;
     rows.jitterRow = bank.jitter;
 
-    if (bank.getLanesPerStep() == 4)
-        runControlBankAvx2 (rows, longest);
+    if (bank.getLanesPerStep() == 8)
+        runControlBankAvx512 (rows, longest, count);
+    else if (bank.getLanesPerStep() == 4)
+        runControlBankAvx2 (rows, longest, count);
     else
-        runControlBankSse2 (rows, longest);
+        runControlBankSse2 (rows, longest, count);
 
     for (int lane = 0; lane < count; ++lane)
         if (takes[lane])

@@ -4,10 +4,10 @@
 #include "OscillatorBank.h"
 #include "SynthVoiceMPE.h"
 
-/** The control of four voices worked out side by side, one voice a lane, while their LFO moves
+/** The control of eight voices worked out side by side, one voice a lane, while their LFO moves
     the sweep's end, the width and the mix every sample: the generator increments, the width
-    smoother, the gate and the mix gains go straight into the oscillator bank's rows, four
-    lanes a step with AVX2. Each lane gives the numbers the voice's own per-sample control gives,
+    smoother, the gate and the mix gains go straight into the oscillator bank's rows, as many
+    lanes a step as the bank takes. Each lane gives the numbers the voice's own per-sample control gives,
     operation for operation. The LFO and the envelope still step in each voice, a row at a time.
 
     Audio thread: fixed-size members, nothing allocates. */

@@ -3,12 +3,12 @@
 // What the control bank's stepping code sees, kept free of every other header: its source files
 // are built for particular instruction sets and must not build anything shared.
 
-/** Four voices' control for a piece, one voice a lane: what holds through the piece, the state
+/** Eight voices' control for a piece, one voice a lane: what holds through the piece, the state
     that carries from sample to sample, the LFO and envelope rows in, and the oscillator bank's
     input rows out ([sample × lanes + lane]). */
 struct ControlBankRows
 {
-    static constexpr int lanes = 4;
+    static constexpr int lanes = 8;
     static constexpr int maxSamples = 64;
 
     // what moves, alike in every lane
@@ -45,6 +45,8 @@ struct ControlBankRows
     float* jitterRow;
 };
 
-/** The stepping code, built once for plain x86-64 and once for AVX2. */
-void runControlBankSse2 (ControlBankRows& rows, int numSamples) noexcept;
-void runControlBankAvx2 (ControlBankRows& rows, int numSamples) noexcept;
+/** The stepping code, built for plain x86-64 and AVX2 (four lanes a step, those from usedLanes
+    on, rounded up to a step, left out) and AVX-512 (all eight at once). */
+void runControlBankSse2 (ControlBankRows& rows, int numSamples, int usedLanes) noexcept;
+void runControlBankAvx2 (ControlBankRows& rows, int numSamples, int usedLanes) noexcept;
+void runControlBankAvx512 (ControlBankRows& rows, int numSamples, int usedLanes) noexcept;

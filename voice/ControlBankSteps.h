@@ -9,15 +9,26 @@
 #include "Exp2RowsSteps.h"
 #include "PolynomialSineOf.h"
 
-#include <cmath>
-#include <limits>
-
 namespace
 {
-typedef float LaneFloats __attribute__ ((vector_size (16)));
-typedef double LaneDoubles __attribute__ ((vector_size (32)));
-typedef int LaneMasks __attribute__ ((vector_size (16)));
-typedef long long LaneLongs __attribute__ ((vector_size (32)));
+// Vector types by lane count (an alias template would lose the attribute): a lane a voice.
+template <int W> struct LaneVectors;
+
+template <> struct LaneVectors<4>
+{
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef double Doubles __attribute__ ((vector_size (32)));
+    typedef int Masks __attribute__ ((vector_size (16)));
+    typedef long long Longs __attribute__ ((vector_size (32)));
+};
+
+template <> struct LaneVectors<8>
+{
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef double Doubles __attribute__ ((vector_size (64)));
+    typedef int Masks __attribute__ ((vector_size (32)));
+    typedef long long Longs __attribute__ ((vector_size (64)));
+};
 
 template <typename Vector, typename Element>
 inline Vector loadLanes (const Element* source) noexcept
@@ -34,49 +45,67 @@ inline void storeLanes (Element* target, Vector v) noexcept
 }
 
 /** WaveModOscillator's clampUnit: not a number counts as 0. */
-inline LaneFloats clampUnitLanes (LaneFloats v) noexcept
+template <typename Floats>
+inline Floats clampUnitLanes (Floats v) noexcept
 {
-    return v >= 0.0f ? (v <= 1.0f ? v : LaneFloats {} + 1.0f) : LaneFloats {};
+    return v >= 0.0f ? (v <= 1.0f ? v : Floats {} + 1.0f) : Floats {};
 }
 
 /** std::clamp (v, 0, 1), which keeps not a number. */
-inline LaneFloats clampToUnitLanes (LaneFloats v) noexcept
+template <typename Floats>
+inline Floats clampToUnitLanes (Floats v) noexcept
 {
-    return v < 0.0f ? LaneFloats {} : (1.0f < v ? LaneFloats {} + 1.0f : v);
+    return v < 0.0f ? Floats {} : (1.0f < v ? Floats {} + 1.0f : v);
 }
 
-inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
+/** Lane values firstLane .. firstLane + W − 1 of rows a lane each, at sample i. */
+template <int W>
+inline typename LaneVectors<W>::Floats laneColumn (const float (*rows)[ControlBankRows::maxSamples], int firstLane, int i) noexcept
 {
-    using F = LaneFloats;
-    using D = LaneDoubles;
+    typename LaneVectors<W>::Floats v;
+
+    for (int lane = 0; lane < W; ++lane)
+        v[lane] = rows[firstLane + lane][i];
+
+    return v;
+}
+
+/** Lanes firstLane .. firstLane + W − 1 of the bank, W at a time. */
+template <int W>
+inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) noexcept
+{
+    using F = typename LaneVectors<W>::Floats;
+    using D = typename LaneVectors<W>::Doubles;
+    using LaneMasks = typename LaneVectors<W>::Masks;
+    using LaneLongs = typename LaneVectors<W>::Longs;
     constexpr auto lanes = ControlBankRows::lanes;
     constexpr auto halfPi = static_cast<double> (3.141592653589793238L / 2.0L);   // as the framework's
 
-    const auto noteHz = loadLanes<F> (r.noteHz), bend = loadLanes<F> (r.bend), ratio = loadLanes<F> (r.ratio);
-    const auto beat = loadLanes<F> (r.beat), runRate = loadLanes<F> (r.runRate), heldPeriod = loadLanes<F> (r.heldPeriod);
-    const auto velocity = loadLanes<F> (r.velocity), widthKnob = loadLanes<F> (r.widthKnob);
-    const auto envelopeToWidth = loadLanes<F> (r.envelopeToWidth), widthLfoDepth = loadLanes<F> (r.widthLfoDepth);
-    const auto widthHold = loadLanes<F> (r.widthHold), pitchDepth = loadLanes<F> (r.pitchDepth);
-    const auto sweepEnd = loadLanes<F> (r.sweepEnd), mixDepth = loadLanes<F> (r.mixDepth), baseMix = loadLanes<F> (r.baseMix);
-    const auto highest = loadLanes<D> (r.highest), carrierRadians = loadLanes<D> (r.carrierRadians);
-    const auto modulatorRadians = loadLanes<D> (r.modulatorRadians), smoothCoef = loadLanes<D> (r.smoothCoef);
-    const auto played = loadLanes<LaneMasks> (r.played);
+    const auto noteHz = loadLanes<F> (r.noteHz + firstLane), bend = loadLanes<F> (r.bend + firstLane), ratio = loadLanes<F> (r.ratio + firstLane);
+    const auto beat = loadLanes<F> (r.beat + firstLane), runRate = loadLanes<F> (r.runRate + firstLane), heldPeriod = loadLanes<F> (r.heldPeriod + firstLane);
+    const auto velocity = loadLanes<F> (r.velocity + firstLane), widthKnob = loadLanes<F> (r.widthKnob + firstLane);
+    const auto envelopeToWidth = loadLanes<F> (r.envelopeToWidth + firstLane), widthLfoDepth = loadLanes<F> (r.widthLfoDepth + firstLane);
+    const auto widthHold = loadLanes<F> (r.widthHold + firstLane), pitchDepth = loadLanes<F> (r.pitchDepth + firstLane);
+    const auto sweepEnd = loadLanes<F> (r.sweepEnd + firstLane), mixDepth = loadLanes<F> (r.mixDepth + firstLane), baseMix = loadLanes<F> (r.baseMix + firstLane);
+    const auto highest = loadLanes<D> (r.highest + firstLane), carrierRadians = loadLanes<D> (r.carrierRadians + firstLane);
+    const auto modulatorRadians = loadLanes<D> (r.modulatorRadians + firstLane), smoothCoef = loadLanes<D> (r.smoothCoef + firstLane);
+    const auto played = loadLanes<LaneMasks> (r.played + firstLane);
 
-    auto endRatio = loadLanes<F> (r.endRatio), endSemitones = loadLanes<F> (r.endSemitones), lastSweep = loadLanes<F> (r.lastSweep);
-    auto settled = loadLanes<F> (r.settled), width = loadLanes<F> (r.width), mix = loadLanes<F> (r.mix);
-    auto heldGain = loadLanes<F> (r.heldGain), gateGain = loadLanes<F> (r.gateGain);
-    auto gateLevel = loadLanes<F> (r.gateLevel), gateModDepth = loadLanes<F> (r.gateModDepth);
-    auto smoothed = loadLanes<D> (r.smoothed);
+    auto endRatio = loadLanes<F> (r.endRatio + firstLane), endSemitones = loadLanes<F> (r.endSemitones + firstLane), lastSweep = loadLanes<F> (r.lastSweep + firstLane);
+    auto settled = loadLanes<F> (r.settled + firstLane), width = loadLanes<F> (r.width + firstLane), mix = loadLanes<F> (r.mix + firstLane);
+    auto heldGain = loadLanes<F> (r.heldGain + firstLane), gateGain = loadLanes<F> (r.gateGain + firstLane);
+    auto gateLevel = loadLanes<F> (r.gateLevel + firstLane), gateModDepth = loadLanes<F> (r.gateModDepth + firstLane);
+    auto smoothed = loadLanes<D> (r.smoothed + firstLane);
 
     const auto mode = r.trackingMode;
-    const F zero {}, one = zero + 1.0f, noClock = zero + std::numeric_limits<float>::max();
+    const F zero {}, one = zero + 1.0f, noClock = zero + __FLT_MAX__;
     const D flushThreshold = D {} + 1.1754943508222875e-29;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto active = (LaneMasks {} + i) < played;
-        const F lfo { r.lfo[0][i], r.lfo[1][i], r.lfo[2][i], r.lfo[3][i] };
-        const auto at = i * lanes;
+        const auto lfo = laneColumn<W> (r.lfo, firstLane, i);
+        const auto at = i * lanes + firstLane;
 
         // generator rates with the sweep's end the sample before set (setGeneratorRates), the
         // generators' increments from their half steps (QuadratureSine::incrementFor within ±1.5,
@@ -95,11 +124,11 @@ inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
             storeLanes (r.periodSamples + at, clockHz > 0.0f ? runRate / clockHz : noClock);
         else
             storeLanes (r.periodSamples + at, heldPeriod);   // the clock is not read while the note is followed
-        storeLanes (r.jitterRow + at, F { r.noise[0][i], r.noise[1][i], r.noise[2][i], r.noise[3][i] });
+        storeLanes (r.jitterRow + at, laneColumn<W> (r.noise, firstLane, i));
         lastSweep = active ? endRatio : lastSweep;
 
-        for (int lane = 0; lane < lanes; ++lane)
-            r.frequency[lane][i] = f[lane];
+        for (int lane = 0; lane < W; ++lane)
+            r.frequency[firstLane + lane][i] = f[lane];
 
         // the sweep's end the LFO moves, for the next sample's rates
         if (r.sweepEndMoves)
@@ -107,7 +136,7 @@ inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
             const auto end = clampToUnitLanes ((1.0f + pitchDepth * lfo) * sweepEnd);
             const auto semitones = (2.0f * end - 1.0f) * 36.0f;
             endSemitones = active ? semitones : endSemitones;
-            endRatio = active ? exp2Lanes<4> (semitones / 12.0f) : endRatio;
+            endRatio = active ? exp2Lanes<W> (semitones / 12.0f) : endRatio;
         }
 
         // width: the target, the 20 Hz smoother, the threshold or duty and the gate levels
@@ -115,7 +144,7 @@ inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
 
         if (r.widthMoves)
         {
-            const F envelope { r.envelope[0][i], r.envelope[1][i], r.envelope[2][i], r.envelope[3][i] };
+            const auto envelope = laneColumn<W> (r.envelope, firstLane, i);
             const auto widthLfo = r.widthLfoOn ? 1.0f + widthLfoDepth * lfo : one;
             const auto w = widthKnob * (1.0f + envelopeToWidth * envelope) * widthLfo * velocity;
             target = clampToUnitLanes (w * w);
@@ -139,8 +168,8 @@ inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
         {
             F roots;
 
-            for (int lane = 0; lane < lanes; ++lane)
-                roots[lane] = std::sqrt (newWidth[lane]);
+            for (int lane = 0; lane < W; ++lane)
+                roots[lane] = __builtin_sqrtf (newWidth[lane]);
 
             const auto kw = __builtin_convertvector (0.6f + 0.4f * roots, D);
             gateLevel = __builtin_convertvector (polynomialSineOf (kw * halfPi), F);
@@ -164,12 +193,12 @@ inline void runControlLanes (ControlBankRows& r, int numSamples) noexcept
         storeLanes (r.gateGainRow + at, gateGain);
     }
 
-    storeLanes (r.endRatio, endRatio);
-    storeLanes (r.endSemitones, endSemitones);
-    storeLanes (r.lastSweep, lastSweep);
-    storeLanes (r.settled, settled);
-    storeLanes (r.width, width);
-    storeLanes (r.mix, mix);
-    storeLanes (r.smoothed, smoothed);
+    storeLanes (r.endRatio + firstLane, endRatio);
+    storeLanes (r.endSemitones + firstLane, endSemitones);
+    storeLanes (r.lastSweep + firstLane, lastSweep);
+    storeLanes (r.settled + firstLane, settled);
+    storeLanes (r.width + firstLane, width);
+    storeLanes (r.mix + firstLane, mix);
+    storeLanes (r.smoothed + firstLane, smoothed);
 }
 } // namespace

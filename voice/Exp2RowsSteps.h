@@ -1,9 +1,9 @@
 #pragma once
 
 // The exp2 code, included by each source file built for a particular instruction set, with
-// internal linkage: no inline function built for AVX2 can stand in for a plain one elsewhere.
+// internal linkage and nothing from the standard library's inline functions: no inline function
+// built for AVX2 can stand in for a plain one elsewhere.
 
-#include <cmath>
 #include <cstdint>
 
 namespace
@@ -28,6 +28,13 @@ template <> struct RowVectors<2>
     typedef float Floats __attribute__ ((vector_size (8)));
     typedef double Doubles __attribute__ ((vector_size (16)));
     typedef std::int64_t Longs __attribute__ ((vector_size (16)));
+};
+
+template <> struct RowVectors<8>
+{
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef double Doubles __attribute__ ((vector_size (64)));
+    typedef std::int64_t Longs __attribute__ ((vector_size (64)));
 };
 
 template <> struct RowVectors<4>
@@ -105,12 +112,12 @@ inline void exp2Row (const float* x, float* out, int count) noexcept
     auto inRange = true;
 
     for (int i = 0; i < count; ++i)
-        inRange = inRange && std::fabs (x[i]) < 128.0f;   // false for not a number
+        inRange = inRange && __builtin_fabsf (x[i]) < 128.0f;   // false for not a number
 
     if (! inRange)
     {
         for (int i = 0; i < count; ++i)
-            out[i] = std::exp2 (x[i]);
+            out[i] = __builtin_exp2f (x[i]);   // the library's own
 
         return;
     }

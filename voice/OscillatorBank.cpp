@@ -5,8 +5,27 @@
 
 int OscillatorBank::lanesPerStep() noexcept
 {
-    static const int lanesAtOnce = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") ? 4 : 2; }();
+    static const int lanesAtOnce = []
+    {
+        __builtin_cpu_init();
+
+        if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq")
+            && __builtin_cpu_supports ("avx512bw"))
+            return 8;
+
+        return __builtin_cpu_supports ("avx2") ? 4 : 2;
+    }();
+
     return lanesAtOnce;
+}
+
+void OscillatorBank::setLanesPerStep (int lanesAtOnce) noexcept
+{
+    stepWidth = 2;
+
+    for (const auto width : { 4, 8 })
+        if (lanesAtOnce >= width && lanesPerStep() >= width)
+            stepWidth = width;
 }
 
 void OscillatorBank::load (int lane, const WaveModOscillator& oscillator) noexcept
@@ -74,20 +93,24 @@ OscillatorBankRows OscillatorBank::rows() noexcept
              gateModDepth, jitter, output };
 }
 
-void OscillatorBank::run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef) noexcept
+void OscillatorBank::run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef, int usedLanes) noexcept
 {
     const auto subSteps = oversampled ? 4 : 1;
     const auto halfStepsLeft = std::any_of (laterTo, laterTo + lanes, [] (int to) { return to > 0; });
 
-    if (halfStepsLeft && stepWidth == 4)
+    if (halfStepsLeft && stepWidth == 8)
+        incrementsOfHalfStepsAvx512 (rows(), numSamples);
+    else if (halfStepsLeft && stepWidth == 4)
         incrementsOfHalfStepsAvx2 (rows(), numSamples);
     else if (halfStepsLeft)
         incrementsOfHalfStepsSse2 (rows(), numSamples);
 
     std::fill (laterTo, laterTo + lanes, 0);
 
-    if (stepWidth == 4)
-        runOscillatorBankAvx2 (rows(), numSamples, followsNote, subSteps, lowpassCoef);
+    if (stepWidth == 8)
+        runOscillatorBankAvx512 (rows(), numSamples, followsNote, subSteps, lowpassCoef, usedLanes);
+    else if (stepWidth == 4)
+        runOscillatorBankAvx2 (rows(), numSamples, followsNote, subSteps, lowpassCoef, usedLanes);
     else
-        runOscillatorBankSse2 (rows(), numSamples, followsNote, subSteps, lowpassCoef);
+        runOscillatorBankSse2 (rows(), numSamples, followsNote, subSteps, lowpassCoef, usedLanes);
 }

@@ -3,9 +3,9 @@
 #include "OscillatorBankRows.h"
 #include "WaveModOscillator.h"
 
-/** The signal path of four voices' oscillators stepped together, one voice a lane: all four
-    in one step on processors with AVX2, two and two with SSE2 (every x86-64), chosen when the
-    program runs.
+/** The signal path of eight voices' oscillators stepped together, one voice a lane: all eight
+    in one step on processors with AVX-512, four and four with AVX2, two at a time with SSE2
+    (every x86-64), chosen when the program runs.
 
     The voices keep their own control (pitch, sweep, width, mix) and write what each output
     sample's steps take into the lane's row of inputs; the bank runs the carrier and modulator
@@ -20,12 +20,12 @@ public:
     static constexpr int lanes = OscillatorBankRows::lanes;
     static constexpr int maxSamples = 64;   // a longer block is rendered in pieces
 
-    /** Lanes this processor steps in one instruction: 4 with AVX2, else 2. */
+    /** Lanes this processor steps in one instruction: 8 with AVX-512, 4 with AVX2, else 2. */
     static int lanesPerStep() noexcept;
 
-    /** Steps 2 lanes at once (any x86-64) or 4 (only where lanesPerStep() is 4); the default is
-        lanesPerStep(). For comparing the two. */
-    void setLanesPerStep (int lanesAtOnce) noexcept { stepWidth = lanesAtOnce == 4 ? lanesPerStep() : 2; }
+    /** Steps 2 lanes at once (any x86-64), 4 or 8 (where the processor can); the default is
+        lanesPerStep(). For comparing them. */
+    void setLanesPerStep (int lanesAtOnce) noexcept;
     int getLanesPerStep() const noexcept { return stepWidth; }
 
     /** Takes the signal state of an oscillator into a lane, and gives it back after run(). */
@@ -56,9 +56,10 @@ public:
         them, all lanes' together. */
     void incrementsFromHalfSteps (int lane, int from, int to) noexcept;
 
-    /** Steps every lane numSamples output samples. All lanes share the tracking mode (note
+    /** Steps the lanes numSamples output samples; lanes from usedLanes on (rounded up to the
+        lanes of a step) may be left as they are. All lanes share the tracking mode (note
         following or pulse), the oversampling and the lowpass: the voices share their settings. */
-    void run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef) noexcept;
+    void run (int numSamples, bool followsNote, bool oversampled, double lowpassCoef, int usedLanes = lanes) noexcept;
 
     float getOutput (int lane, int i) const noexcept { return output[i * lanes + lane]; }
 

@@ -2,9 +2,10 @@
 // processor has AVX2; it includes nothing that other files share.
 #include "OscillatorBankSteps.h"
 
-void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept
+void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef,
+                           int usedLanes) noexcept
 {
-    runAll<4> (rows, numSamples, followsNote, subSteps, lowpassCoef);
+    runAll<4> (rows, numSamples, followsNote, subSteps, lowpassCoef, usedLanes);
 }
 
 void incrementsOfHalfStepsAvx2 (const OscillatorBankRows& rows, int numSamples) noexcept

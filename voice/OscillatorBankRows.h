@@ -6,7 +6,7 @@
 /** Lane-major state and inputs of the bank, [sample × lanes + lane]. */
 struct OscillatorBankRows
 {
-    static constexpr int lanes = 4;
+    static constexpr int lanes = 8;
 
     // Samples laterFrom .. laterTo − 1 of a lane: half steps in the increment rows, not yet turned.
     const int* laterFrom;
@@ -31,10 +31,13 @@ struct OscillatorBankRows
     float* output;
 };
 
-/** The stepping code, built once for SSE2 (two lanes a step) and once for AVX2 (four). */
-void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept;
-void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept;
+/** The stepping code, built for SSE2 (two lanes a step), AVX2 (four) and AVX-512 (eight); the
+    lanes from usedLanes on (rounded up to a step) are left as they are. */
+void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef, int usedLanes) noexcept;
+void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef, int usedLanes) noexcept;
+void runOscillatorBankAvx512 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef, int usedLanes) noexcept;
 
-/** The half steps of the rows turned into increments: two lanes a step, or four with AVX2. */
+/** The half steps of the rows turned into increments: two, four or eight lanes a step. */
 void incrementsOfHalfStepsSse2 (const OscillatorBankRows& rows, int numSamples) noexcept;
 void incrementsOfHalfStepsAvx2 (const OscillatorBankRows& rows, int numSamples) noexcept;
+void incrementsOfHalfStepsAvx512 (const OscillatorBankRows& rows, int numSamples) noexcept;

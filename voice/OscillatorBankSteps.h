@@ -22,6 +22,14 @@ template <> struct Vectors<2>
     typedef long long Longs __attribute__ ((vector_size (16)));
 };
 
+template <> struct Vectors<8>
+{
+    typedef double Doubles __attribute__ ((vector_size (64)));
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef int Masks32 __attribute__ ((vector_size (32)));
+    typedef long long Longs __attribute__ ((vector_size (64)));
+};
+
 template <> struct Vectors<4>
 {
     typedef double Doubles __attribute__ ((vector_size (32)));
@@ -51,12 +59,16 @@ inline Vector flushed (Vector v, Vector threshold) noexcept
 }
 
 template <int L, bool followsNote, int subSteps>
-inline void runLanes (const OscillatorBankRows& rows, int numSamples, double lowpassCoef) noexcept
+inline void runLanes (const OscillatorBankRows& rows, int numSamples, double lowpassCoef, int usedLanes) noexcept
 {
     using D = typename Vectors<L>::Doubles;
     using F = typename Vectors<L>::Floats;
     using Masks32 = typename Vectors<L>::Masks32;
-    constexpr decltype (sizeof (int)) groups = OscillatorBankRows::lanes / L;
+    constexpr decltype (sizeof (int)) allGroups = OscillatorBankRows::lanes / L;
+
+    // only the groups of lanes in use: a few voices need not pay for eight lanes
+    const auto wanted = static_cast<decltype (sizeof (int))> ((usedLanes + L - 1) / L);
+    const auto groups = wanted < allGroups ? wanted : allGroups;
 
     const D g = D {} + lowpassCoef;
     const D oneMinusG = D {} + (1.0 - lowpassCoef);
@@ -64,8 +76,8 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
     const F thresholdF = F {} + static_cast<float> (1.1754943508222875e-29);
     const F plusOne = F {} + 1.0f, minusOne = F {} - 1.0f, zeroF = F {};
 
-    D carrierCos[groups], carrierSin[groups], modulatorCos[groups], modulatorSin[groups], low1[groups], low2[groups];
-    F held[groups], clock[groups];
+    D carrierCos[allGroups], carrierSin[allGroups], modulatorCos[allGroups], modulatorSin[allGroups], low1[allGroups], low2[allGroups];
+    F held[allGroups], clock[allGroups];
 
     for (decltype (sizeof (int)) k = 0; k < groups; ++k)
     {
@@ -191,11 +203,14 @@ inline void incrementsOfHalfSteps (const OscillatorBankRows& rows, int numSample
 
 /** The four specialisations: per mode and step count, so the loop has no branch on either. */
 template <int L>
-inline void runAll (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef) noexcept
+inline void runAll (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef,
+                    int usedLanes) noexcept
 {
     if (followsNote)
-        subSteps == 4 ? runLanes<L, true, 4> (rows, numSamples, lowpassCoef) : runLanes<L, true, 1> (rows, numSamples, lowpassCoef);
+        subSteps == 4 ? runLanes<L, true, 4> (rows, numSamples, lowpassCoef, usedLanes)
+                      : runLanes<L, true, 1> (rows, numSamples, lowpassCoef, usedLanes);
     else
-        subSteps == 4 ? runLanes<L, false, 4> (rows, numSamples, lowpassCoef) : runLanes<L, false, 1> (rows, numSamples, lowpassCoef);
+        subSteps == 4 ? runLanes<L, false, 4> (rows, numSamples, lowpassCoef, usedLanes)
+                      : runLanes<L, false, 1> (rows, numSamples, lowpassCoef, usedLanes);
 }
 } // namespace

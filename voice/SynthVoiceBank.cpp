@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-static_assert (BandPassBank::lanes == OscillatorBank::lanes && BandPassBank::maxRun >= OscillatorBank::maxSamples);
+static_assert (OscillatorBank::lanes % BandPassBank::lanes == 0 && BandPassBank::maxRun >= OscillatorBank::maxSamples);
 
 void SynthVoiceBank::render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
                              int startSample, int numSamples) noexcept
@@ -94,25 +94,35 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
         }
     }
 
-    bank.run (longest, followsNote, oversampled, lowpassCoef);
+    bank.run (longest, followsNote, oversampled, lowpassCoef, count);
 
-    const auto filtersTogether = count > 1 && filtersCanShare (group, count);
-
-    if (filtersTogether)
+    // The rest of the chain four lanes at a time, the voices' output added in lane order.
+    for (int from = 0; from < count; from += BandPassBank::lanes)
     {
-        runFilters (group, count, played, longest);
-        finishTogether (group, count, played, longest, buffer, startSample);
+        const auto quarter = std::min (BandPassBank::lanes, count - from);
+        auto* const* voices = group + from;
+        const auto* playedHere = played + from;
+
+        if (quarter > 1 && filtersCanShare (voices, quarter))
+        {
+            const auto longestHere = *std::max_element (playedHere, playedHere + quarter);
+            runFilters (voices, quarter, from, playedHere, longestHere);
+            finishTogether (voices, quarter, playedHere, longestHere, buffer, startSample);
+
+            for (int lane = 0; lane < quarter; ++lane)
+                filterBank.store (lane, voices[lane]->filters, playedHere[lane]);
+        }
+        else
+        {
+            for (int lane = 0; lane < quarter; ++lane)
+                voices[lane]->finishFromBank (bank, from + lane, playedHere[lane], buffer, startSample);
+        }
     }
 
     for (int lane = 0; lane < count; ++lane)
     {
         auto& voice = *group[lane];
         bank.store (lane, voice.oscillator);
-
-        if (filtersTogether)
-            filterBank.store (lane, voice.filters, played[lane]);
-        else
-            voice.finishFromBank (bank, lane, played[lane], buffer, startSample);
 
         // Fell silent within the piece: as the voice would clear itself at its next sample.
         if (played[lane] < numSamples)
@@ -129,7 +139,7 @@ bool SynthVoiceBank::filtersCanShare (SynthVoiceMPE* const* group, int count) no
     return true;
 }
 
-void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept
+void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest) noexcept
 {
     const auto together = std::none_of (group, group + count, [] (const SynthVoiceMPE* v) { return v->shiftRatio.isSmoothing(); });
 
@@ -142,7 +152,7 @@ void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const i
         else if (together)
             filterBank.load (lane, group[lane]->filters);
         else
-            group[lane]->filterIntoBank (bank, lane, filled, filterBank);
+            group[lane]->filterIntoBank (bank, firstLane + lane, lane, filled, filterBank);
 
         if (! together)
         {
@@ -154,14 +164,16 @@ void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, const i
     }
 
     if (together)
-        filterInputsTogether (group, count, played, longest);
+        filterInputsTogether (group, count, firstLane, played, longest);
 
     filterBank.run (longest);
 }
 
-void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept
+void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played,
+                                           int longest) noexcept
 {
-    // SynthVoiceMPE::filterInputsFromBank of every lane side by side, the shift ratios at rest:
+    // SynthVoiceMPE::filterInputsFromBank of four lanes side by side (the oscillator bank's from
+    // firstLane on), the shift ratios at rest:
     // each voice's amplitude and cutoffs, operation for operation. Samples a lane does not play
     // get harmless cutoffs and silence.
     using Floats = BandPassPair::Floats;
@@ -208,7 +220,7 @@ void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int coun
         {
             const auto index = static_cast<decltype (sizeof (int))> (lane);
             const auto& control = controls[lane][i];
-            out[index] = bank.getOutput (lane, i);
+            out[index] = bank.getOutput (firstLane + lane, i);
             envelope[index] = control.envOut;
             lfo[index] = control.lfoValue;
             frequency[index] = control.frequency;

@@ -6,10 +6,10 @@
 #include "SynthVoiceMPE.h"
 #include "Synthesiser.h"
 
-/** Renders the active voices four at a time, their oscillators stepped together in an
+/** Renders the active voices eight at a time, their oscillators stepped together in an
     OscillatorBank, their control side by side in a ControlBank while the LFO moves them and,
-    with the 2B filter fully in, their filter inputs, band-pass pairs (BandPassBank) and the end
-    of the chain together; envelope and LFO stay with each voice. The voices sound exactly as
+    with the 2B filter fully in, four at a time their filter inputs, band-pass pairs
+    (BandPassBank) and the end of the chain together; envelope and LFO stay with each voice. The voices sound exactly as
     rendered one by one. All voices must be SynthVoiceMPE objects. */
 class SynthVoiceBank : public gin::Synthesiser::GroupRenderer
 {
@@ -17,7 +17,7 @@ public:
     void render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
                  int startSample, int numSamples) noexcept override;
 
-    /** 4 (where the processor has AVX2) or 2 lanes a step, as OscillatorBank::setLanesPerStep(). */
+    /** 8, 4 (where the processor can) or 2 lanes a step, as OscillatorBank::setLanesPerStep(). */
     void setLanesPerStep (int lanesAtOnce) noexcept { bank.setLanesPerStep (lanesAtOnce); }
 
 private:
@@ -25,8 +25,9 @@ private:
                       int startSample, int numSamples) noexcept;
 
     static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
-    void runFilters (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept;
-    void filterInputsTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest) noexcept;
+    // Four voices' filters (from the oscillator bank's lane firstLane on) and the end of their chain.
+    void runFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest) noexcept;
+    void filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest) noexcept;
     void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
                          juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 

@@ -349,14 +349,15 @@ void SynthVoiceMPE::finishFilteredRun (const float* filtered, int numSamples, ju
         writeSample (finishFiltered (bankedAmps[i] * (1.0f - m) + 0.5f * filtered[i] * m), channels, numChannels, startSample + i);
 }
 
-void SynthVoiceMPE::filterIntoBank (const OscillatorBank& bank, int lane, int numSamples, BandPassBank& filterBank) noexcept
+void SynthVoiceMPE::filterIntoBank (const OscillatorBank& bank, int lane, int filterLane, int numSamples,
+                                    BandPassBank& filterBank) noexcept
 {
     float filtered[OscillatorBank::maxSamples], lows[OscillatorBank::maxSamples], highs[OscillatorBank::maxSamples];
     filterInputsFromBank (bank, lane, numSamples, lows, highs, filtered);
-    filterBank.load (lane, filters);
+    filterBank.load (filterLane, filters);
 
     for (int i = 0; i < numSamples; ++i)
-        filterBank.setSample (lane, i, lows[i], highs[i], filtered[i]);
+        filterBank.setSample (filterLane, i, lows[i], highs[i], filtered[i]);
 }
 
 void SynthVoiceMPE::beginBlock() noexcept

@@ -109,7 +109,7 @@ private:
     // The 2B filter fully in and its mix at rest: the band-pass pair may run in a bank with
     // other voices' (filterIntoBank, the bank's run, then SynthVoiceBank finishes the lanes).
     bool filterHeldIn() const noexcept { return ! filterMix.isSmoothing() && filterMix.getCurrentValue() > 0.0f; }
-    void filterIntoBank (const OscillatorBank& bank, int lane, int numSamples, BandPassBank& filterBank) noexcept;
+    void filterIntoBank (const OscillatorBank& bank, int lane, int filterLane, int numSamples, BandPassBank& filterBank) noexcept;
     void filterInputsFromBank (const OscillatorBank& bank, int lane, int numSamples, float* lows, float* highs, float* filtered) noexcept;
     void finishFilteredRun (const float* filtered, int numSamples, juce::AudioBuffer<float>& buffer, int startSample) noexcept;
     float saturate (float y) noexcept;

@@ -15,9 +15,9 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int voiceCount = 7;   // a full group of four and one of three
+constexpr int voiceCount = 11;  // a full group of eight and one of three
 constexpr int blockSize = 300;  // pieces of the bank's length and shorter ones
-constexpr int blocks = 40;
+constexpr int blocks = 48;
 
 struct Case
 {
@@ -70,7 +70,7 @@ Voices makeVoices (const VoiceSettings& settings)
 
 void startNote (SynthVoiceMPE& voice, int v)
 {
-    voice.setCurrentlyPlayingNote (juce::MPENote (1, 36 + 7 * v, juce::MPEValue::from7BitInt (60 + 9 * v),
+    voice.setCurrentlyPlayingNote (juce::MPENote (1, 36 + 7 * v, juce::MPEValue::from7BitInt (60 + 6 * v),
                                                   juce::MPEValue::centreValue(), juce::MPEValue::centreValue(),
                                                   juce::MPEValue::centreValue()));
     voice.noteStarted();
@@ -153,8 +153,8 @@ TEST (SynthVoiceBank, VoicesSoundAsRenderedOneByOne)
         const auto expected = render (alone, settings, c.staggered, false);
         EXPECT_GT (measure::rms (expected), 0.01);   // they played
 
-        // four lanes a step (where the processor has AVX2) and two
-        for (const auto lanesAtOnce : { 4, 2 })
+        // eight lanes a step (where the processor has AVX-512), four (with AVX2) and two
+        for (const auto lanesAtOnce : { 8, 4, 2 })
         {
             SCOPED_TRACE (testing::Message() << lanesAtOnce << " lanes a step");
             auto banked = makeVoices (settings);
