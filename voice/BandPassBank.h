@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandPassBankRows.h"
 #include "BandPassPair.h"
 
 /** The band-pass pairs of four voices run together, one voice a lane. A pair alone is one long
@@ -107,10 +108,32 @@ public:
         store4 (highState2, s2High);
     }
 
+    /** Two banks' runs of numSamples: side by side where the processor has AVX2 and both run
+        at the same rate, else one after the other. Each gives what its own run() gives. */
+    static void runPair (BandPassBank& a, BandPassBank& b, int numSamples) noexcept
+    {
+        static const bool avx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+
+        if (avx2 && a.halfRate == b.halfRate && a.piOverRate == b.piOverRate)
+        {
+            runBandPassPairAvx2 (a.rows(), b.rows(), numSamples);
+        }
+        else
+        {
+            a.run (numSamples);
+            b.run (numSamples);
+        }
+    }
+
     float getOutput (int lane, int i) const noexcept { return samples[i * lanes + lane]; }
 
 private:
     using Floats = BandPassPair::Floats;
+
+    BandPassBankRows rows() noexcept
+    {
+        return { halfRate, piOverRate, damping, lowState1, lowState2, highState1, highState2, low, high, samples };
+    }
 
     static Floats load4 (const float* source) noexcept
     {

@@ -96,26 +96,47 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
 
     bank.run (longest, followsNote, oversampled, lowpassCoef, count);
 
-    // The rest of the chain four lanes at a time, the voices' output added in lane order.
-    for (int from = 0; from < count; from += BandPassBank::lanes)
+    // The rest of the chain four lanes at a time: the filter inputs of each four that share
+    // their filters, those filters run (two fours side by side where they can), then each four
+    // finished in lane order, so the voices' output is added as one by one.
+    constexpr auto quarters = OscillatorBank::lanes / BandPassBank::lanes;
+    bool together[quarters] {};
+    int longestOf[quarters] {};
+
+    for (int q = 0; q * BandPassBank::lanes < count; ++q)
     {
-        const auto quarter = std::min (BandPassBank::lanes, count - from);
-        auto* const* voices = group + from;
-        const auto* playedHere = played + from;
+        const auto from = q * BandPassBank::lanes;
+        const auto size = std::min (BandPassBank::lanes, count - from);
+        longestOf[q] = *std::max_element (played + from, played + from + size);
+        together[q] = size > 1 && filtersCanShare (group + from, size);
 
-        if (quarter > 1 && filtersCanShare (voices, quarter))
+        if (together[q])
+            prepareFilters (group + from, size, from, played + from, longestOf[q], q);
+    }
+
+    static_assert (quarters == 2);
+
+    if (together[0] && together[1])
+        BandPassBank::runPair (filterBanks[0], filterBanks[1], std::max (longestOf[0], longestOf[1]));
+    else if (together[0] || together[1])
+        filterBanks[together[0] ? 0 : 1].run (longestOf[together[0] ? 0 : 1]);
+
+    for (int q = 0; q * BandPassBank::lanes < count; ++q)
+    {
+        const auto from = q * BandPassBank::lanes;
+        const auto size = std::min (BandPassBank::lanes, count - from);
+
+        if (together[q])
         {
-            const auto longestHere = *std::max_element (playedHere, playedHere + quarter);
-            runFilters (voices, quarter, from, playedHere, longestHere);
-            finishTogether (voices, quarter, playedHere, longestHere, buffer, startSample);
+            finishTogether (group + from, size, played + from, longestOf[q], q, buffer, startSample);
 
-            for (int lane = 0; lane < quarter; ++lane)
-                filterBank.store (lane, voices[lane]->filters, playedHere[lane]);
+            for (int lane = 0; lane < size; ++lane)
+                filterBanks[q].store (lane, group[from + lane]->filters, played[from + lane]);
         }
         else
         {
-            for (int lane = 0; lane < quarter; ++lane)
-                voices[lane]->finishFromBank (bank, from + lane, playedHere[lane], buffer, startSample);
+            for (int lane = from; lane < from + size; ++lane)
+                group[lane]->finishFromBank (bank, lane, played[lane], buffer, startSample);
         }
     }
 
@@ -139,8 +160,11 @@ bool SynthVoiceBank::filtersCanShare (SynthVoiceMPE* const* group, int count) no
     return true;
 }
 
-void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest) noexcept
+void SynthVoiceBank::prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
+                                     int quarter) noexcept
 {
+    auto& filterBank = filterBanks[quarter];
+    auto* amps = ampsOf[quarter];
     const auto together = std::none_of (group, group + count, [] (const SynthVoiceMPE* v) { return v->shiftRatio.isSmoothing(); });
 
     for (int lane = 0; lane < BandPassBank::lanes; ++lane)
@@ -164,14 +188,14 @@ void SynthVoiceBank::runFilters (SynthVoiceMPE* const* group, int count, int fir
     }
 
     if (together)
-        filterInputsTogether (group, count, firstLane, played, longest);
-
-    filterBank.run (longest);
+        filterInputsTogether (group, count, firstLane, played, longest, quarter);
 }
 
 void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played,
-                                           int longest) noexcept
+                                           int longest, int quarter) noexcept
 {
+    auto& filterBank = filterBanks[quarter];
+    auto* amps = ampsOf[quarter];
     // SynthVoiceMPE::filterInputsFromBank of four lanes side by side (the oscillator bank's from
     // firstLane on), the shift ratios at rest:
     // each voice's amplitude and cutoffs, operation for operation. Samples a lane does not play
@@ -238,11 +262,13 @@ void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int coun
     }
 }
 
-void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
+void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int quarter,
                                      juce::AudioBuffer<float>& buffer, int startSample) noexcept
 {
     // SynthVoiceMPE::finishFilteredRun of every lane side by side: the filter's mix, gain, DC
     // blocker and saturator, operation for operation. A lane's state moves only while it plays.
+    const auto& filterBank = filterBanks[quarter];
+    const auto* amps = ampsOf[quarter];
     using Floats = BandPassPair::Floats;
     typedef int Masks __attribute__ ((vector_size (16)));
     constexpr auto lanes = BandPassBank::lanes;

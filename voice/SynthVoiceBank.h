@@ -25,14 +25,16 @@ private:
                       int startSample, int numSamples) noexcept;
 
     static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
-    // Four voices' filters (from the oscillator bank's lane firstLane on) and the end of their chain.
-    void runFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest) noexcept;
-    void filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest) noexcept;
-    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest,
+    // Four voices' filter inputs (from the oscillator bank's lane firstLane on) into the filter
+    // bank of their quarter of the group, and the end of their chain from its output.
+    void prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest, int quarter) noexcept;
+    void filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
+                               int quarter) noexcept;
+    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int quarter,
                          juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 
     OscillatorBank bank;
     ControlBank controlBank;
-    BandPassBank filterBank;
-    float amps[BandPassBank::maxRun * BandPassBank::lanes] {};   // the filters' inputs before their gain, [sample × lanes + lane]
+    BandPassBank filterBanks[OscillatorBank::lanes / BandPassBank::lanes];
+    float ampsOf[OscillatorBank::lanes / BandPassBank::lanes][BandPassBank::maxRun * BandPassBank::lanes] {};   // the filters' inputs before their gain, [sample × lanes + lane]
 };
