@@ -12,7 +12,7 @@ sound=${1:-default}
 notes=${2:-16}
 seconds=${3:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
-render=$root/build/release/tools/tarnowick-render
+render=${RENDER:-$root/build/release/tools/tarnowick-render}
 work=$(mktemp -d)
 trap '[[ -n ${KEEP_CALLGRIND:-} ]] && cp "$work/callgrind.out" "$KEEP_CALLGRIND"; rm -rf "$work"' EXIT
 

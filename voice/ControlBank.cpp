@@ -84,9 +84,9 @@ int ControlBank::run (SynthVoiceMPE* const* group, int count, const bool* takes,
     rows.gateModDepthRow = bank.gateModDepth;
     rows.jitterRow = bank.jitter;
 
-    if (bank.getLanesPerStep() == 8)
+    if (bank.lanesPerStepFor (count) == 8)
         runControlBankAvx512 (rows, longest, count);
-    else if (bank.getLanesPerStep() == 4)
+    else if (bank.lanesPerStepFor (count) == 4)
         runControlBankAvx2 (rows, longest, count);
     else
         runControlBankSse2 (rows, longest, count);

@@ -97,19 +97,20 @@ void OscillatorBank::run (int numSamples, bool followsNote, bool oversampled, do
 {
     const auto subSteps = oversampled ? 4 : 1;
     const auto halfStepsLeft = std::any_of (laterTo, laterTo + lanes, [] (int to) { return to > 0; });
+    const auto width = lanesPerStepFor (usedLanes);
 
-    if (halfStepsLeft && stepWidth == 8)
+    if (halfStepsLeft && width == 8)
         incrementsOfHalfStepsAvx512 (rows(), numSamples);
-    else if (halfStepsLeft && stepWidth == 4)
+    else if (halfStepsLeft && width == 4)
         incrementsOfHalfStepsAvx2 (rows(), numSamples);
     else if (halfStepsLeft)
         incrementsOfHalfStepsSse2 (rows(), numSamples);
 
     std::fill (laterTo, laterTo + lanes, 0);
 
-    if (stepWidth == 8)
+    if (width == 8)
         runOscillatorBankAvx512 (rows(), numSamples, followsNote, subSteps, lowpassCoef, usedLanes);
-    else if (stepWidth == 4)
+    else if (width == 4)
         runOscillatorBankAvx2 (rows(), numSamples, followsNote, subSteps, lowpassCoef, usedLanes);
     else
         runOscillatorBankSse2 (rows(), numSamples, followsNote, subSteps, lowpassCoef, usedLanes);

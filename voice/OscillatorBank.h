@@ -28,6 +28,16 @@ public:
     void setLanesPerStep (int lanesAtOnce) noexcept;
     int getLanesPerStep() const noexcept { return stepWidth; }
 
+    /** Lanes a step for a run of usedLanes voices: four where eight would step empty lanes. */
+    int lanesPerStepFor (int usedLanes) const noexcept { return stepWidth == 8 && usedLanes <= 4 ? 4 : stepWidth; }
+
+    /** The lanes a run of usedLanes voices steps: usedLanes rounded up to a step. */
+    int lanesRunFor (int usedLanes) const noexcept
+    {
+        const auto width = lanesPerStepFor (usedLanes);
+        return (usedLanes + width - 1) / width * width;
+    }
+
     /** Takes the signal state of an oscillator into a lane, and gives it back after run(). */
     void load (int lane, const WaveModOscillator& oscillator) noexcept;
     void store (int lane, WaveModOscillator& oscillator) const noexcept;

@@ -66,7 +66,8 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
     int played[OscillatorBank::lanes] {};
     int longest = 0;
 
-    for (int lane = 0; lane < OscillatorBank::lanes; ++lane)
+    // Lanes without a voice that the run steps all the same are cleared to silence.
+    for (int lane = 0; lane < bank.lanesRunFor (count); ++lane)
     {
         if (lane < count)
         {
@@ -96,12 +97,12 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
 
     bank.run (longest, followsNote, oversampled, lowpassCoef, count);
 
-    // The rest of the chain four lanes at a time: the filter inputs of each four that share
-    // their filters, those filters run (two fours side by side where they can), then each four
-    // finished in lane order, so the voices' output is added as one by one.
-    constexpr auto quarters = OscillatorBank::lanes / BandPassBank::lanes;
-    bool together[quarters] {};
-    int longestOf[quarters] {};
+    // The rest of the chain in parts of four lanes: the filter inputs of each part whose voices
+    // share their filters, those filters run (two parts side by side where they can), then each
+    // part finished in lane order, so the voices' output is added as one by one.
+    constexpr auto parts = OscillatorBank::lanes / BandPassBank::lanes;
+    bool together[parts] {};
+    int longestOf[parts] {};
 
     for (int q = 0; q * BandPassBank::lanes < count; ++q)
     {
@@ -114,7 +115,7 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
             prepareFilters (group + from, size, from, played + from, longestOf[q], q);
     }
 
-    static_assert (quarters == 2);
+    static_assert (parts == 2);
 
     if (together[0] && together[1])
         BandPassBank::runPair (filterBanks[0], filterBanks[1], std::max (longestOf[0], longestOf[1]));
@@ -161,10 +162,10 @@ bool SynthVoiceBank::filtersCanShare (SynthVoiceMPE* const* group, int count) no
 }
 
 void SynthVoiceBank::prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
-                                     int quarter) noexcept
+                                     int part) noexcept
 {
-    auto& filterBank = filterBanks[quarter];
-    auto* amps = ampsOf[quarter];
+    auto& filterBank = filterBanks[part];
+    auto* amps = ampsOf[part];
     const auto together = std::none_of (group, group + count, [] (const SynthVoiceMPE* v) { return v->shiftRatio.isSmoothing(); });
 
     for (int lane = 0; lane < BandPassBank::lanes; ++lane)
@@ -188,18 +189,17 @@ void SynthVoiceBank::prepareFilters (SynthVoiceMPE* const* group, int count, int
     }
 
     if (together)
-        filterInputsTogether (group, count, firstLane, played, longest, quarter);
+        filterInputsTogether (group, count, firstLane, played, longest, part);
 }
 
 void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played,
-                                           int longest, int quarter) noexcept
+                                           int longest, int part) noexcept
 {
-    auto& filterBank = filterBanks[quarter];
-    auto* amps = ampsOf[quarter];
     // SynthVoiceMPE::filterInputsFromBank of four lanes side by side (the oscillator bank's from
-    // firstLane on), the shift ratios at rest:
-    // each voice's amplitude and cutoffs, operation for operation. Samples a lane does not play
-    // get harmless cutoffs and silence.
+    // firstLane on), the shift ratios at rest: each voice's amplitude and cutoffs, operation for
+    // operation. Samples a lane does not play get harmless cutoffs and silence.
+    auto& filterBank = filterBanks[part];
+    auto* amps = ampsOf[part];
     using Floats = BandPassPair::Floats;
     typedef int Masks __attribute__ ((vector_size (16)));
     constexpr auto lanes = BandPassBank::lanes;
@@ -262,13 +262,13 @@ void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int coun
     }
 }
 
-void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int quarter,
+void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int part,
                                      juce::AudioBuffer<float>& buffer, int startSample) noexcept
 {
     // SynthVoiceMPE::finishFilteredRun of every lane side by side: the filter's mix, gain, DC
     // blocker and saturator, operation for operation. A lane's state moves only while it plays.
-    const auto& filterBank = filterBanks[quarter];
-    const auto* amps = ampsOf[quarter];
+    const auto& filterBank = filterBanks[part];
+    const auto* amps = ampsOf[part];
     using Floats = BandPassPair::Floats;
     typedef int Masks __attribute__ ((vector_size (16)));
     constexpr auto lanes = BandPassBank::lanes;

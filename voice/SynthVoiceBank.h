@@ -26,11 +26,11 @@ private:
 
     static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
     // Four voices' filter inputs (from the oscillator bank's lane firstLane on) into the filter
-    // bank of their quarter of the group, and the end of their chain from its output.
-    void prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest, int quarter) noexcept;
+    // bank of their part of the group, and the end of their chain from its output.
+    void prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest, int part) noexcept;
     void filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
-                               int quarter) noexcept;
-    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int quarter,
+                               int part) noexcept;
+    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int part,
                          juce::AudioBuffer<float>& buffer, int startSample) noexcept;
 
     OscillatorBank bank;
