@@ -4,7 +4,9 @@
 # (the voices; not the note handling, the effects, the output stage or file writing).
 #
 #   scripts/voice-instructions.sh [default|heavy] [notes] [seconds]
+#   RENDER=old/tarnowick-render scripts/voice-instructions.sh ...   # another build's renderer
 #
+# valgrind's processor has no AVX-512: the count is that of the AVX2 code.
 # An instruction count does not move with the load of the machine, unlike a timing.
 set -euo pipefail
 
