@@ -127,6 +127,9 @@ public:
 
     float getOutput (int lane, int i) const noexcept { return samples[i * lanes + lane]; }
 
+    /** Every lane's output, [sample × lanes + lane]. */
+    const float* getOutputs() const noexcept { return samples; }
+
 private:
     using Floats = BandPassPair::Floats;
 

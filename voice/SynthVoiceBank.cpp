@@ -5,6 +5,7 @@
 #include <algorithm>
 
 static_assert (OscillatorBank::lanes % BandPassBank::lanes == 0 && BandPassBank::maxRun >= OscillatorBank::maxSamples);
+static_assert (FinishRows::lanes == OscillatorBank::lanes);
 
 void SynthVoiceBank::render (gin::SynthesiserVoice* const* activeVoices, int count, juce::AudioBuffer<float>& buffer,
                              int startSample, int numSamples) noexcept
@@ -122,6 +123,13 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
     else if (together[0] || together[1])
         filterBanks[together[0] ? 0 : 1].run (longestOf[together[0] ? 0 : 1]);
 
+    finish.channels = buffer.getArrayOfWritePointers();
+    finish.numChannels = buffer.getNumChannels();
+    finish.startSample = startSample;
+    finish.count = count;
+    static const bool avx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+    const auto bothAtOnce = avx2 && together[0] && together[1];
+
     for (int q = 0; q * BandPassBank::lanes < count; ++q)
     {
         const auto from = q * BandPassBank::lanes;
@@ -129,7 +137,12 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
 
         if (together[q])
         {
-            finishTogether (group + from, size, played + from, longestOf[q], q, buffer, startSample);
+            loadFinish (group + from, size, played + from, q);
+
+            if (! bothAtOnce)
+                finishPartPlain (finish, from, longestOf[q]);
+            else if (q == 1)
+                finishBothPartsAvx2 (finish, std::max (longestOf[0], longestOf[1]));
 
             for (int lane = 0; lane < size; ++lane)
                 filterBanks[q].store (lane, group[from + lane]->filters, played[from + lane]);
@@ -140,6 +153,10 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
                 group[lane]->finishFromBank (bank, lane, played[lane], buffer, startSample);
         }
     }
+
+    for (int q = 0; q * BandPassBank::lanes < count; ++q)
+        if (together[q])
+            storeFinish (group + q * BandPassBank::lanes, std::min (BandPassBank::lanes, count - q * BandPassBank::lanes), q);
 
     for (int lane = 0; lane < count; ++lane)
     {
@@ -262,90 +279,41 @@ void SynthVoiceBank::filterInputsTogether (SynthVoiceMPE* const* group, int coun
     }
 }
 
-void SynthVoiceBank::finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int part,
-                                     juce::AudioBuffer<float>& buffer, int startSample) noexcept
+void SynthVoiceBank::loadFinish (SynthVoiceMPE* const* group, int count, const int* played, int part) noexcept
 {
-    // SynthVoiceMPE::finishFilteredRun of every lane side by side: the filter's mix, gain, DC
-    // blocker and saturator, operation for operation. A lane's state moves only while it plays.
-    const auto& filterBank = filterBanks[part];
-    const auto* amps = ampsOf[part];
-    using Floats = BandPassPair::Floats;
-    typedef int Masks __attribute__ ((vector_size (16)));
-    constexpr auto lanes = BandPassBank::lanes;
-
-    Floats mix {}, gain {}, dcCoefficient {}, x1 {}, y1 {}, history0 {}, history1 {};
-    Masks saturationOn {}, wasPositive {}, saturation {}, playedCount {};
-
-    for (int lane = 0; lane < lanes; ++lane)
+    // SynthVoiceMPE::finishFilteredRun's state of a part's voices; lanes without a voice stay silent.
+    for (int k = 0; k < BandPassBank::lanes; ++k)
     {
-        const auto index = static_cast<decltype (sizeof (int))> (lane);
-        auto* voice = group[lane < count ? lane : 0];
-        playedCount[index] = lane < count ? played[lane] : 0;
-        mix[index] = voice->filterMix.getCurrentValue();
-        gain[index] = voice->filterGain;
-        dcCoefficient[index] = voice->dcCoefficient;
-        x1[index] = voice->dcX1;
-        y1[index] = voice->dcY1;
-        history0[index] = voice->shapedHistory[0];
-        history1[index] = voice->shapedHistory[1];
-        saturationOn[index] = voice->saturationOn ? -1 : 0;
-        wasPositive[index] = voice->wasPositive ? -1 : 0;
-        saturation[index] = voice->settings.saturation ? -1 : 0;
+        const auto lane = part * BandPassBank::lanes + k;
+        const auto& voice = *group[k < count ? k : 0];
+        finish.played[lane] = k < count ? played[k] : 0;
+        finish.mix[lane] = voice.filterMix.getCurrentValue();
+        finish.gain[lane] = voice.filterGain;
+        finish.dcCoefficient[lane] = voice.dcCoefficient;
+        finish.x1[lane] = voice.dcX1;
+        finish.y1[lane] = voice.dcY1;
+        finish.history0[lane] = voice.shapedHistory[0];
+        finish.history1[lane] = voice.shapedHistory[1];
+        finish.saturationOn[lane] = voice.saturationOn ? -1 : 0;
+        finish.wasPositive[lane] = voice.wasPositive ? -1 : 0;
+        finish.saturation[lane] = voice.settings.saturation ? -1 : 0;
     }
 
-    const auto numChannels = buffer.getNumChannels();
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    const Floats zero {}, threshold = zero + static_cast<float> (denormalThreshold);
+    finish.amps[part] = ampsOf[part];
+    finish.filtered[part] = filterBanks[part].getOutputs();
+}
 
-    for (int i = 0; i < longest; ++i)
+void SynthVoiceBank::storeFinish (SynthVoiceMPE* const* group, int count, int part) noexcept
+{
+    for (int k = 0; k < count; ++k)
     {
-        const auto active = (Masks {} + i) < playedCount;
-        Floats amp, filtered;
-        __builtin_memcpy (&amp, amps + i * lanes, sizeof (amp));
-
-        for (int lane = 0; lane < lanes; ++lane)
-            filtered[static_cast<decltype (sizeof (int))> (lane)] = filterBank.getOutput (lane, i);
-
-        const auto in = (amp * (1.0f - mix) + 0.5f * filtered * mix) * gain;
-        auto y = in - x1 + dcCoefficient * y1;
-        y = (y < threshold && y > -threshold) ? zero : y;
-        x1 = active ? in : x1;
-        y1 = active ? y : y1;
-
-        saturationOn = active && (y <= 0.0f && wasPositive) ? saturation : saturationOn;
-        wasPositive = active ? (y > 0.0f) : wasPositive;
-
-        const auto x = 2.9f * y;
-        const auto polynomial = x - 0.145f * x * x * x * x * x * x * x;
-        const auto shaped = x < -1.0f ? zero - 0.855f : (x > 1.0f ? zero + 0.855f : polynomial);
-        const auto saturated = shaped - 0.5f * history1;
-        const auto shapes = active && saturationOn;
-        history1 = shapes ? history0 : history1;
-        history0 = shapes ? shaped : history0;
-        const auto out = saturationOn ? saturated : y;
-
-        // into each channel in lane order, as the voices one after another would add
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto sum = channels[channel][startSample + i];
-
-            for (int lane = 0; lane < count; ++lane)
-                if (i < played[lane])
-                    sum += out[static_cast<decltype (sizeof (int))> (lane)];
-
-            channels[channel][startSample + i] = sum;
-        }
-    }
-
-    for (int lane = 0; lane < count; ++lane)
-    {
-        const auto index = static_cast<decltype (sizeof (int))> (lane);
-        auto& voice = *group[lane];
-        voice.dcX1 = x1[index];
-        voice.dcY1 = y1[index];
-        voice.shapedHistory[0] = history0[index];
-        voice.shapedHistory[1] = history1[index];
-        voice.saturationOn = saturationOn[index] != 0;
-        voice.wasPositive = wasPositive[index] != 0;
+        const auto lane = part * BandPassBank::lanes + k;
+        auto& voice = *group[k];
+        voice.dcX1 = finish.x1[lane];
+        voice.dcY1 = finish.y1[lane];
+        voice.shapedHistory[0] = finish.history0[lane];
+        voice.shapedHistory[1] = finish.history1[lane];
+        voice.saturationOn = finish.saturationOn[lane] != 0;
+        voice.wasPositive = finish.wasPositive[lane] != 0;
     }
 }

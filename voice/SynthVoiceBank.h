@@ -2,6 +2,7 @@
 
 #include "BandPassBank.h"
 #include "ControlBank.h"
+#include "FinishRows.h"
 #include "OscillatorBank.h"
 #include "SynthVoiceMPE.h"
 #include "Synthesiser.h"
@@ -30,11 +31,12 @@ private:
     void prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest, int part) noexcept;
     void filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
                                int part) noexcept;
-    void finishTogether (SynthVoiceMPE* const* group, int count, const int* played, int longest, int part,
-                         juce::AudioBuffer<float>& buffer, int startSample) noexcept;
+    void loadFinish (SynthVoiceMPE* const* group, int count, const int* played, int part) noexcept;
+    void storeFinish (SynthVoiceMPE* const* group, int count, int part) noexcept;
 
     OscillatorBank bank;
     ControlBank controlBank;
     BandPassBank filterBanks[OscillatorBank::lanes / BandPassBank::lanes];
-    float ampsOf[OscillatorBank::lanes / BandPassBank::lanes][BandPassBank::maxRun * BandPassBank::lanes] {};   // the filters' inputs before their gain, [sample × lanes + lane]
+    float ampsOf[OscillatorBank::lanes / BandPassBank::lanes][BandPassBank::maxRun * BandPassBank::lanes] {};
+    FinishRows finish {};   // the filters' inputs before their gain, [sample × lanes + lane]
 };

@@ -1,0 +1,117 @@
+#pragma once
+
+// The end of the voices' chain, included by one source file per instruction set, with internal
+// linkage. Each operation is SynthVoiceMPE::finishFilteredRun's, in the same precision and order.
+
+#include "FinishRows.h"
+
+namespace
+{
+template <int W> struct FinishVectors;
+
+template <> struct FinishVectors<4>
+{
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Masks __attribute__ ((vector_size (16)));
+};
+
+template <> struct FinishVectors<8>
+{
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef int Masks __attribute__ ((vector_size (32)));
+};
+
+template <typename Vector, typename Element>
+inline Vector loadFinishLanes (const Element* source) noexcept
+{
+    Vector v;
+    __builtin_memcpy (&v, source, sizeof (v));
+    return v;
+}
+
+template <typename Vector, typename Element>
+inline void storeFinishLanes (Element* target, Vector v) noexcept
+{
+    __builtin_memcpy (target, &v, sizeof (v));
+}
+
+/** W lanes of a part's row (W = 4), or of both parts' rows side by side (W = 8), at sample i. */
+template <int W>
+inline typename FinishVectors<W>::Floats partRows (const float* const* rows, int firstLane, int i) noexcept
+{
+    using F = typename FinishVectors<W>::Floats;
+
+    if constexpr (W == 4)
+    {
+        return loadFinishLanes<F> (rows[firstLane / 4] + i * 4);
+    }
+    else
+    {
+        typedef float Four __attribute__ ((vector_size (16)));
+        const auto a = loadFinishLanes<Four> (rows[0] + i * 4);
+        const auto b = loadFinishLanes<Four> (rows[1] + i * 4);
+        return __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+}
+
+template <int W>
+inline void finishLanes (FinishRows& r, int firstLane, int longest) noexcept
+{
+    using F = typename FinishVectors<W>::Floats;
+    using M = typename FinishVectors<W>::Masks;
+
+    const auto mix = loadFinishLanes<F> (r.mix + firstLane), gain = loadFinishLanes<F> (r.gain + firstLane);
+    const auto dcCoefficient = loadFinishLanes<F> (r.dcCoefficient + firstLane);
+    const auto played = loadFinishLanes<M> (r.played + firstLane), saturation = loadFinishLanes<M> (r.saturation + firstLane);
+    auto x1 = loadFinishLanes<F> (r.x1 + firstLane), y1 = loadFinishLanes<F> (r.y1 + firstLane);
+    auto history0 = loadFinishLanes<F> (r.history0 + firstLane), history1 = loadFinishLanes<F> (r.history1 + firstLane);
+    auto saturationOn = loadFinishLanes<M> (r.saturationOn + firstLane), wasPositive = loadFinishLanes<M> (r.wasPositive + firstLane);
+
+    const F zero {}, threshold = zero + static_cast<float> (1.1754943508222875e-29);
+    const auto lastLane = r.count < firstLane + W ? r.count : firstLane + W;
+
+    for (int i = 0; i < longest; ++i)
+    {
+        const auto active = (M {} + i) < played;
+        const auto amp = partRows<W> (r.amps, firstLane, i);
+        const auto filtered = partRows<W> (r.filtered, firstLane, i);
+
+        const auto in = (amp * (1.0f - mix) + 0.5f * filtered * mix) * gain;
+        auto y = in - x1 + dcCoefficient * y1;
+        y = (y < threshold && y > -threshold) ? zero : y;
+        x1 = active ? in : x1;
+        y1 = active ? y : y1;
+
+        saturationOn = active && (y <= 0.0f && wasPositive) ? saturation : saturationOn;
+        wasPositive = active ? (y > 0.0f) : wasPositive;
+
+        const auto x = 2.9f * y;
+        const auto polynomial = x - 0.145f * x * x * x * x * x * x * x;
+        const auto shaped = x < -1.0f ? zero - 0.855f : (x > 1.0f ? zero + 0.855f : polynomial);
+        const auto saturated = shaped - 0.5f * history1;
+        const auto shapes = active && saturationOn;
+        history1 = shapes ? history0 : history1;
+        history0 = shapes ? shaped : history0;
+        const auto out = saturationOn ? saturated : y;
+
+        // into each channel in lane order, as the voices one after another would add
+        for (int channel = 0; channel < r.numChannels; ++channel)
+        {
+            auto sum = r.channels[channel][r.startSample + i];
+
+            for (int lane = firstLane; lane < lastLane; ++lane)
+                if (i < r.played[lane])
+                    sum += out[lane - firstLane];
+
+            r.channels[channel][r.startSample + i] = sum;
+        }
+    }
+
+    storeFinishLanes (r.x1 + firstLane, x1);
+    storeFinishLanes (r.y1 + firstLane, y1);
+    storeFinishLanes (r.history0 + firstLane, history0);
+    storeFinishLanes (r.history1 + firstLane, history1);
+    storeFinishLanes (r.saturationOn + firstLane, saturationOn);
+    storeFinishLanes (r.wasPositive + firstLane, wasPositive);
+}
+} // namespace
