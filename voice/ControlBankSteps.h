@@ -60,7 +60,8 @@ inline Floats clampToUnitLanes (Floats v) noexcept
 
 /** Lane values firstLane .. firstLane + W − 1 of rows a lane each, at sample i. */
 template <int W>
-inline typename LaneVectors<W>::Floats laneColumn (const float (*rows)[ControlBankRows::maxSamples], int firstLane, int i) noexcept
+inline typename LaneVectors<W>::Floats laneColumn (const float (*rows)[ControlBankRows::maxSamples], int firstLane,
+                                                   int i) noexcept
 {
     typename LaneVectors<W>::Floats v;
 
@@ -81,21 +82,25 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
     constexpr auto lanes = ControlBankRows::lanes;
     constexpr auto halfPi = static_cast<double> (3.141592653589793238L / 2.0L);   // as the framework's
 
-    const auto noteHz = loadLanes<F> (r.noteHz + firstLane), bend = loadLanes<F> (r.bend + firstLane), ratio = loadLanes<F> (r.ratio + firstLane);
-    const auto beat = loadLanes<F> (r.beat + firstLane), runRate = loadLanes<F> (r.runRate + firstLane), heldPeriod = loadLanes<F> (r.heldPeriod + firstLane);
-    const auto velocity = loadLanes<F> (r.velocity + firstLane), widthKnob = loadLanes<F> (r.widthKnob + firstLane);
-    const auto envelopeToWidth = loadLanes<F> (r.envelopeToWidth + firstLane), widthLfoDepth = loadLanes<F> (r.widthLfoDepth + firstLane);
-    const auto widthHold = loadLanes<F> (r.widthHold + firstLane), pitchDepth = loadLanes<F> (r.pitchDepth + firstLane);
-    const auto sweepEnd = loadLanes<F> (r.sweepEnd + firstLane), mixDepth = loadLanes<F> (r.mixDepth + firstLane), baseMix = loadLanes<F> (r.baseMix + firstLane);
-    const auto highest = loadLanes<D> (r.highest + firstLane), carrierRadians = loadLanes<D> (r.carrierRadians + firstLane);
-    const auto modulatorRadians = loadLanes<D> (r.modulatorRadians + firstLane), smoothCoef = loadLanes<D> (r.smoothCoef + firstLane);
-    const auto played = loadLanes<LaneMasks> (r.played + firstLane);
+    const auto lane = [&] (auto* values) { return values + firstLane; };   // from this step's first lane on
+    const auto noteHz = loadLanes<F> (lane (r.noteHz)), bend = loadLanes<F> (lane (r.bend));
+    const auto ratio = loadLanes<F> (lane (r.ratio)), beat = loadLanes<F> (lane (r.beat));
+    const auto runRate = loadLanes<F> (lane (r.runRate)), heldPeriod = loadLanes<F> (lane (r.heldPeriod));
+    const auto velocity = loadLanes<F> (lane (r.velocity)), widthKnob = loadLanes<F> (lane (r.widthKnob));
+    const auto envelopeToWidth = loadLanes<F> (lane (r.envelopeToWidth)), widthLfoDepth = loadLanes<F> (lane (r.widthLfoDepth));
+    const auto widthHold = loadLanes<F> (lane (r.widthHold)), pitchDepth = loadLanes<F> (lane (r.pitchDepth));
+    const auto sweepEnd = loadLanes<F> (lane (r.sweepEnd)), mixDepth = loadLanes<F> (lane (r.mixDepth));
+    const auto baseMix = loadLanes<F> (lane (r.baseMix));
+    const auto highest = loadLanes<D> (lane (r.highest)), carrierRadians = loadLanes<D> (lane (r.carrierRadians));
+    const auto modulatorRadians = loadLanes<D> (lane (r.modulatorRadians)), smoothCoef = loadLanes<D> (lane (r.smoothCoef));
+    const auto played = loadLanes<LaneMasks> (lane (r.played));
 
-    auto endRatio = loadLanes<F> (r.endRatio + firstLane), endSemitones = loadLanes<F> (r.endSemitones + firstLane), lastSweep = loadLanes<F> (r.lastSweep + firstLane);
-    auto settled = loadLanes<F> (r.settled + firstLane), width = loadLanes<F> (r.width + firstLane), mix = loadLanes<F> (r.mix + firstLane);
-    auto heldGain = loadLanes<F> (r.heldGain + firstLane), gateGain = loadLanes<F> (r.gateGain + firstLane);
-    auto gateLevel = loadLanes<F> (r.gateLevel + firstLane), gateModDepth = loadLanes<F> (r.gateModDepth + firstLane);
-    auto smoothed = loadLanes<D> (r.smoothed + firstLane);
+    auto endRatio = loadLanes<F> (lane (r.endRatio)), endSemitones = loadLanes<F> (lane (r.endSemitones));
+    auto lastSweep = loadLanes<F> (lane (r.lastSweep)), settled = loadLanes<F> (lane (r.settled));
+    auto width = loadLanes<F> (lane (r.width)), mix = loadLanes<F> (lane (r.mix));
+    auto heldGain = loadLanes<F> (lane (r.heldGain)), gateGain = loadLanes<F> (lane (r.gateGain));
+    auto gateLevel = loadLanes<F> (lane (r.gateLevel)), gateModDepth = loadLanes<F> (lane (r.gateModDepth));
+    auto smoothed = loadLanes<D> (lane (r.smoothed));
 
     const auto mode = r.trackingMode;
     const F zero {}, one = zero + 1.0f, noClock = zero + __FLT_MAX__;
@@ -127,8 +132,8 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
         storeLanes (r.jitterRow + at, laneColumn<W> (r.noise, firstLane, i));
         lastSweep = active ? endRatio : lastSweep;
 
-        for (int lane = 0; lane < W; ++lane)
-            r.frequency[firstLane + lane][i] = f[lane];
+        for (int k = 0; k < W; ++k)
+            r.frequency[firstLane + k][i] = f[k];
 
         // the sweep's end the LFO moves, for the next sample's rates
         if (r.sweepEndMoves)
@@ -168,8 +173,8 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
         {
             F roots;
 
-            for (int lane = 0; lane < W; ++lane)
-                roots[lane] = __builtin_sqrtf (newWidth[lane]);
+            for (int k = 0; k < W; ++k)
+                roots[k] = __builtin_sqrtf (newWidth[k]);
 
             const auto kw = __builtin_convertvector (0.6f + 0.4f * roots, D);
             gateLevel = __builtin_convertvector (polynomialSineOf (kw * halfPi), F);
@@ -193,12 +198,12 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
         storeLanes (r.gateGainRow + at, gateGain);
     }
 
-    storeLanes (r.endRatio + firstLane, endRatio);
-    storeLanes (r.endSemitones + firstLane, endSemitones);
-    storeLanes (r.lastSweep + firstLane, lastSweep);
-    storeLanes (r.settled + firstLane, settled);
-    storeLanes (r.width + firstLane, width);
-    storeLanes (r.mix + firstLane, mix);
-    storeLanes (r.smoothed + firstLane, smoothed);
+    storeLanes (lane (r.endRatio), endRatio);
+    storeLanes (lane (r.endSemitones), endSemitones);
+    storeLanes (lane (r.lastSweep), lastSweep);
+    storeLanes (lane (r.settled), settled);
+    storeLanes (lane (r.width), width);
+    storeLanes (lane (r.mix), mix);
+    storeLanes (lane (r.smoothed), smoothed);
 }
 } // namespace

@@ -65,7 +65,8 @@ inline void finishLanes (FinishRows& r, int firstLane, int longest) noexcept
     const auto played = loadFinishLanes<M> (r.played + firstLane), saturation = loadFinishLanes<M> (r.saturation + firstLane);
     auto x1 = loadFinishLanes<F> (r.x1 + firstLane), y1 = loadFinishLanes<F> (r.y1 + firstLane);
     auto history0 = loadFinishLanes<F> (r.history0 + firstLane), history1 = loadFinishLanes<F> (r.history1 + firstLane);
-    auto saturationOn = loadFinishLanes<M> (r.saturationOn + firstLane), wasPositive = loadFinishLanes<M> (r.wasPositive + firstLane);
+    auto saturationOn = loadFinishLanes<M> (r.saturationOn + firstLane);
+    auto wasPositive = loadFinishLanes<M> (r.wasPositive + firstLane);
 
     const F zero {}, threshold = zero + static_cast<float> (1.1754943508222875e-29);
     const auto lastLane = r.count < firstLane + W ? r.count : firstLane + W;

@@ -33,9 +33,12 @@ struct OscillatorBankRows
 
 /** The stepping code, built for SSE2 (two lanes a step), AVX2 (four) and AVX-512 (eight); the
     lanes from usedLanes on (rounded up to a step) are left as they are. */
-void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef, int usedLanes) noexcept;
-void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef, int usedLanes) noexcept;
-void runOscillatorBankAvx512 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef, int usedLanes) noexcept;
+void runOscillatorBankSse2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps,
+                             double lowpassCoef, int usedLanes) noexcept;
+void runOscillatorBankAvx2 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps,
+                             double lowpassCoef, int usedLanes) noexcept;
+void runOscillatorBankAvx512 (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps,
+                               double lowpassCoef, int usedLanes) noexcept;
 
 /** The half steps of the rows turned into increments: two, four or eight lanes a step. */
 void incrementsOfHalfStepsSse2 (const OscillatorBankRows& rows, int numSamples) noexcept;

@@ -76,7 +76,8 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
     const F thresholdF = F {} + static_cast<float> (1.1754943508222875e-29);
     const F plusOne = F {} + 1.0f, minusOne = F {} - 1.0f, zeroF = F {};
 
-    D carrierCos[allGroups], carrierSin[allGroups], modulatorCos[allGroups], modulatorSin[allGroups], low1[allGroups], low2[allGroups];
+    D carrierCos[allGroups], carrierSin[allGroups], modulatorCos[allGroups], modulatorSin[allGroups];
+    D low1[allGroups], low2[allGroups];
     F held[allGroups], clock[allGroups];
 
     for (decltype (sizeof (int)) k = 0; k < groups; ++k)

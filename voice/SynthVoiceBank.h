@@ -28,7 +28,8 @@ private:
     static bool filtersCanShare (SynthVoiceMPE* const* group, int count) noexcept;
     // Four voices' filter inputs (from the oscillator bank's lane firstLane on) into the filter
     // bank of their part of the group, and the end of their chain from its output.
-    void prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest, int part) noexcept;
+    void prepareFilters (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
+                         int part) noexcept;
     void filterInputsTogether (SynthVoiceMPE* const* group, int count, int firstLane, const int* played, int longest,
                                int part) noexcept;
     void loadFinish (SynthVoiceMPE* const* group, int count, const int* played, int part) noexcept;
