@@ -150,12 +150,7 @@ private:
     /** BandPassPair's Filter::process, a lane each. */
     static Floats step (const BandPassPair::FourCoefficients& c, Floats x, Floats& s1, Floats& s2) noexcept
     {
-        const auto highPass = c.h * (x - s1 * c.gPlusDamping - s2);
-        const auto bandPass = highPass * c.g + s1;
-        s1 = highPass * c.g + bandPass;
-        const auto lowPass = bandPass * c.g + s2;
-        s2 = bandPass * c.g + lowPass;
-        return bandPass;
+        return bandPassStepOf (c, x, s1, s2);
     }
 
     float halfRate = 22050.0f, piOverRate = 3.14159265358979f / 44100.0f;

@@ -1,8 +1,7 @@
 // Built with AVX2 (and without fused multiply-add): two band-pass banks, eight lanes a step.
-// Called only where the processor has AVX2; it includes nothing that other files share, and
-// repeats BandPassPair's coefficients and filter step, operation for operation, with internal
-// linkage (an inline function built for AVX2 must not stand in for the plain one).
+// Called only where the processor has AVX2; it includes nothing that other files share.
 #include "BandPassBankRows.h"
+#include "BandPassLanesOf.h"
 
 namespace
 {
@@ -24,34 +23,6 @@ void storePair (float* a, float* b, Eight v) noexcept
     __builtin_memcpy (a, &x, sizeof (x));
     __builtin_memcpy (b, &y, sizeof (y));
 }
-
-struct Coefficients
-{
-    Eight g, gPlusDamping, h;
-};
-
-/** BandPassPair::coefficientsOf, eight lanes. */
-Coefficients coefficientsOf (Eight hz, float halfRate, float piOverRate, Eight damping) noexcept
-{
-    const Eight zero {}, one = zero + 1.0f, quarterRate = zero + 0.5f * halfRate;
-    const auto low = hz <= quarterRate;
-    const auto x = low ? hz * piOverRate : (halfRate - hz) * piOverRate;
-    const auto x2 = x * x;
-    const auto t = x * (945.0f - 105.0f * x2 + x2 * x2) / (945.0f - 420.0f * x2 + 15.0f * x2 * x2);
-    const auto g = low ? t : one / t;
-    return { g, g + damping, one / (one + damping * g + g * g) };
-}
-
-/** BandPassPair's Filter::process, eight lanes. */
-Eight step (const Coefficients& c, Eight x, Eight& s1, Eight& s2) noexcept
-{
-    const auto highPass = c.h * (x - s1 * c.gPlusDamping - s2);
-    const auto bandPass = highPass * c.g + s1;
-    s1 = highPass * c.g + bandPass;
-    const auto lowPass = bandPass * c.g + s2;
-    s2 = bandPass * c.g + lowPass;
-    return bandPass;
-}
 } // namespace
 
 void runBandPassPairAvx2 (const BandPassBankRows& a, const BandPassBankRows& b, int numSamples) noexcept
@@ -63,11 +34,12 @@ void runBandPassPairAvx2 (const BandPassBankRows& a, const BandPassBankRows& b, 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto k = i * 4;
-        const auto lowCoefficients = coefficientsOf (loadPair (a.low + k, b.low + k), a.halfRate, a.piOverRate, dampings);
-        const auto highCoefficients = coefficientsOf (loadPair (a.high + k, b.high + k), a.halfRate, a.piOverRate, dampings);
+        const auto lowHz = loadPair (a.low + k, b.low + k), highHz = loadPair (a.high + k, b.high + k);
+        const auto lowCoefficients = bandPassCoefficientsOf (lowHz, a.halfRate, a.piOverRate, dampings);
+        const auto highCoefficients = bandPassCoefficientsOf (highHz, a.halfRate, a.piOverRate, dampings);
         const auto x = loadPair (a.samples + k, b.samples + k);
 
-        const Eight y = step (lowCoefficients, x, s1Low, s2Low) + step (highCoefficients, x, s1High, s2High);
+        const Eight y = bandPassStepOf (lowCoefficients, x, s1Low, s2Low) + bandPassStepOf (highCoefficients, x, s1High, s2High);
         storePair (a.samples + k, b.samples + k, y);
     }
 

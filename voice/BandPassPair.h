@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BandPassLanesOf.h"
+
 #include <cmath>
 
 /** The voice's two resonant band-passes on one input: topology-preserving-transform state
@@ -88,22 +90,13 @@ public:
     typedef float Floats __attribute__ ((vector_size (16)));
     static constexpr int width = static_cast<int> (sizeof (Floats) / sizeof (float));
 
-    struct FourCoefficients
-    {
-        Floats g, gPlusDamping, h;
-    };
+    using FourCoefficients = BandPassCoefficientsOf<Floats>;
 
     /** tanOfPiTimes() and the filters' coefficients for four cutoffs at once, each with its
         own damping, operation for operation as one by one. */
     static FourCoefficients coefficientsOf (Floats hz, float halfRate, float piOverRate, Floats damping) noexcept
     {
-        const Floats zero {}, one = zero + 1.0f, quarterRate = zero + 0.5f * halfRate;
-        const auto low = hz <= quarterRate;
-        const auto x = low ? hz * piOverRate : (halfRate - hz) * piOverRate;
-        const auto x2 = x * x;
-        const auto t = x * (945.0f - 105.0f * x2 + x2 * x2) / (945.0f - 420.0f * x2 + 15.0f * x2 * x2);
-        const auto g = low ? t : one / t;
-        return { g, g + damping, one / (one + damping * g + g * g) };
+        return bandPassCoefficientsOf (hz, halfRate, piOverRate, damping);
     }
 
     /** tan (π hz / rate) for 0 < hz < rate / 2, as the filters use it. */
