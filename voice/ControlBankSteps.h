@@ -8,6 +8,7 @@
 #include "ControlBankRows.h"
 #include "Exp2RowsSteps.h"
 #include "PolynomialSineOf.h"
+#include "VectorMemory.h"
 
 namespace
 {
@@ -29,20 +30,6 @@ template <> struct LaneVectors<8>
     typedef int Masks __attribute__ ((vector_size (32)));
     typedef long long Longs __attribute__ ((vector_size (64)));
 };
-
-template <typename Vector, typename Element>
-inline Vector loadLanes (const Element* source) noexcept
-{
-    Vector v;
-    __builtin_memcpy (&v, source, sizeof (v));
-    return v;
-}
-
-template <typename Vector, typename Element>
-inline void storeLanes (Element* target, Vector v) noexcept
-{
-    __builtin_memcpy (target, &v, sizeof (v));
-}
 
 /** WaveModOscillator's clampUnit: not a number counts as 0. */
 template <typename Floats>
@@ -83,24 +70,24 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
     constexpr auto halfPi = static_cast<double> (3.141592653589793238L / 2.0L);   // as the framework's
 
     const auto lane = [&] (auto* values) { return values + firstLane; };   // from this step's first lane on
-    const auto noteHz = loadLanes<F> (lane (r.noteHz)), bend = loadLanes<F> (lane (r.bend));
-    const auto ratio = loadLanes<F> (lane (r.ratio)), beat = loadLanes<F> (lane (r.beat));
-    const auto runRate = loadLanes<F> (lane (r.runRate)), heldPeriod = loadLanes<F> (lane (r.heldPeriod));
-    const auto velocity = loadLanes<F> (lane (r.velocity)), widthKnob = loadLanes<F> (lane (r.widthKnob));
-    const auto envelopeToWidth = loadLanes<F> (lane (r.envelopeToWidth)), widthLfoDepth = loadLanes<F> (lane (r.widthLfoDepth));
-    const auto widthHold = loadLanes<F> (lane (r.widthHold)), pitchDepth = loadLanes<F> (lane (r.pitchDepth));
-    const auto sweepEnd = loadLanes<F> (lane (r.sweepEnd)), mixDepth = loadLanes<F> (lane (r.mixDepth));
-    const auto baseMix = loadLanes<F> (lane (r.baseMix));
-    const auto highest = loadLanes<D> (lane (r.highest)), carrierRadians = loadLanes<D> (lane (r.carrierRadians));
-    const auto modulatorRadians = loadLanes<D> (lane (r.modulatorRadians)), smoothCoef = loadLanes<D> (lane (r.smoothCoef));
-    const auto played = loadLanes<LaneMasks> (lane (r.played));
+    const auto noteHz = loadVector<F> (lane (r.noteHz)), bend = loadVector<F> (lane (r.bend));
+    const auto ratio = loadVector<F> (lane (r.ratio)), beat = loadVector<F> (lane (r.beat));
+    const auto runRate = loadVector<F> (lane (r.runRate)), heldPeriod = loadVector<F> (lane (r.heldPeriod));
+    const auto velocity = loadVector<F> (lane (r.velocity)), widthKnob = loadVector<F> (lane (r.widthKnob));
+    const auto envelopeToWidth = loadVector<F> (lane (r.envelopeToWidth)), widthLfoDepth = loadVector<F> (lane (r.widthLfoDepth));
+    const auto widthHold = loadVector<F> (lane (r.widthHold)), pitchDepth = loadVector<F> (lane (r.pitchDepth));
+    const auto sweepEnd = loadVector<F> (lane (r.sweepEnd)), mixDepth = loadVector<F> (lane (r.mixDepth));
+    const auto baseMix = loadVector<F> (lane (r.baseMix));
+    const auto highest = loadVector<D> (lane (r.highest)), carrierRadians = loadVector<D> (lane (r.carrierRadians));
+    const auto modulatorRadians = loadVector<D> (lane (r.modulatorRadians)), smoothCoef = loadVector<D> (lane (r.smoothCoef));
+    const auto played = loadVector<LaneMasks> (lane (r.played));
 
-    auto endRatio = loadLanes<F> (lane (r.endRatio)), endSemitones = loadLanes<F> (lane (r.endSemitones));
-    auto lastSweep = loadLanes<F> (lane (r.lastSweep)), settled = loadLanes<F> (lane (r.settled));
-    auto width = loadLanes<F> (lane (r.width)), mix = loadLanes<F> (lane (r.mix));
-    auto heldGain = loadLanes<F> (lane (r.heldGain)), gateGain = loadLanes<F> (lane (r.gateGain));
-    auto gateLevel = loadLanes<F> (lane (r.gateLevel)), gateModDepth = loadLanes<F> (lane (r.gateModDepth));
-    auto smoothed = loadLanes<D> (lane (r.smoothed));
+    auto endRatio = loadVector<F> (lane (r.endRatio)), endSemitones = loadVector<F> (lane (r.endSemitones));
+    auto lastSweep = loadVector<F> (lane (r.lastSweep)), settled = loadVector<F> (lane (r.settled));
+    auto width = loadVector<F> (lane (r.width)), mix = loadVector<F> (lane (r.mix));
+    auto heldGain = loadVector<F> (lane (r.heldGain)), gateGain = loadVector<F> (lane (r.gateGain));
+    auto gateLevel = loadVector<F> (lane (r.gateLevel)), gateModDepth = loadVector<F> (lane (r.gateModDepth));
+    auto smoothed = loadVector<D> (lane (r.smoothed));
 
     const auto mode = r.trackingMode;
     const F zero {}, one = zero + 1.0f, noClock = zero + __FLT_MAX__;
@@ -123,13 +110,13 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
         const auto carrier = __builtin_convertvector (f, D);
         const auto carrierRate = highest < carrier ? highest : carrier;
 
-        storeLanes (r.carrierIncrement + at, 2.0 * polynomialSineOf (0.5 * carrierRate * carrierRadians));
-        storeLanes (r.modulatorIncrement + at, 2.0 * polynomialSineOf (0.5 * modulatorRate * modulatorRadians));
+        storeVector (r.carrierIncrement + at, 2.0 * polynomialSineOf (0.5 * carrierRate * carrierRadians));
+        storeVector (r.modulatorIncrement + at, 2.0 * polynomialSineOf (0.5 * modulatorRate * modulatorRadians));
         if (mode != 1)
-            storeLanes (r.periodSamples + at, clockHz > 0.0f ? runRate / clockHz : noClock);
+            storeVector (r.periodSamples + at, clockHz > 0.0f ? runRate / clockHz : noClock);
         else
-            storeLanes (r.periodSamples + at, heldPeriod);   // the clock is not read while the note is followed
-        storeLanes (r.jitterRow + at, laneColumn<W> (r.noise, firstLane, i));
+            storeVector (r.periodSamples + at, heldPeriod);   // the clock is not read while the note is followed
+        storeVector (r.jitterRow + at, laneColumn<W> (r.noise, firstLane, i));
         lastSweep = active ? endRatio : lastSweep;
 
         for (int k = 0; k < W; ++k)
@@ -165,9 +152,9 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
         width = active ? newWidth : width;
 
         if (mode == 1)
-            storeLanes (r.widthTerm + at, newWidth * 0.95f * 2.0f - 1.0f);   // sine threshold
+            storeVector (r.widthTerm + at, newWidth * 0.95f * 2.0f - 1.0f);   // sine threshold
         else
-            storeLanes (r.widthTerm + at, (1.0f - newWidth) * (1.0f - (mode == 0 ? 0.05f : 0.09f)) + (mode == 0 ? 0.05f : 0.09f));
+            storeVector (r.widthTerm + at, (1.0f - newWidth) * (1.0f - (mode == 0 ? 0.05f : 0.09f)) + (mode == 0 ? 0.05f : 0.09f));
 
         if (mode != 1)
         {
@@ -181,8 +168,8 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
             gateModDepth = __builtin_convertvector (polynomialSineOf ((1.0 - kw) * halfPi), F);
         }
 
-        storeLanes (r.gateLevelRow + at, gateLevel);
-        storeLanes (r.gateModDepthRow + at, gateModDepth);
+        storeVector (r.gateLevelRow + at, gateLevel);
+        storeVector (r.gateModDepthRow + at, gateModDepth);
 
         // mix: the equal-power gains
         if (r.mixMoves)
@@ -194,16 +181,16 @@ inline void runControlLanes (ControlBankRows& r, int numSamples, int firstLane) 
             mix = active ? newMix : mix;
         }
 
-        storeLanes (r.heldGainRow + at, heldGain);
-        storeLanes (r.gateGainRow + at, gateGain);
+        storeVector (r.heldGainRow + at, heldGain);
+        storeVector (r.gateGainRow + at, gateGain);
     }
 
-    storeLanes (lane (r.endRatio), endRatio);
-    storeLanes (lane (r.endSemitones), endSemitones);
-    storeLanes (lane (r.lastSweep), lastSweep);
-    storeLanes (lane (r.settled), settled);
-    storeLanes (lane (r.width), width);
-    storeLanes (lane (r.mix), mix);
-    storeLanes (lane (r.smoothed), smoothed);
+    storeVector (lane (r.endRatio), endRatio);
+    storeVector (lane (r.endSemitones), endSemitones);
+    storeVector (lane (r.lastSweep), lastSweep);
+    storeVector (lane (r.settled), settled);
+    storeVector (lane (r.width), width);
+    storeVector (lane (r.mix), mix);
+    storeVector (lane (r.smoothed), smoothed);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // linkage. Each operation is SynthVoiceMPE::finishFilteredRun's, in the same precision and order.
 
 #include "FinishRows.h"
+#include "VectorMemory.h"
 
 namespace
 {
@@ -21,20 +22,6 @@ template <> struct FinishVectors<8>
     typedef int Masks __attribute__ ((vector_size (32)));
 };
 
-template <typename Vector, typename Element>
-inline Vector loadFinishLanes (const Element* source) noexcept
-{
-    Vector v;
-    __builtin_memcpy (&v, source, sizeof (v));
-    return v;
-}
-
-template <typename Vector, typename Element>
-inline void storeFinishLanes (Element* target, Vector v) noexcept
-{
-    __builtin_memcpy (target, &v, sizeof (v));
-}
-
 /** W lanes of a part's row (W = 4), or of both parts' rows side by side (W = 8), at sample i. */
 template <int W>
 inline typename FinishVectors<W>::Floats partRows (const float* const* rows, int firstLane, int i) noexcept
@@ -43,13 +30,13 @@ inline typename FinishVectors<W>::Floats partRows (const float* const* rows, int
 
     if constexpr (W == 4)
     {
-        return loadFinishLanes<F> (rows[firstLane / 4] + i * 4);
+        return loadVector<F> (rows[firstLane / 4] + i * 4);
     }
     else
     {
         typedef float Four __attribute__ ((vector_size (16)));
-        const auto a = loadFinishLanes<Four> (rows[0] + i * 4);
-        const auto b = loadFinishLanes<Four> (rows[1] + i * 4);
+        const auto a = loadVector<Four> (rows[0] + i * 4);
+        const auto b = loadVector<Four> (rows[1] + i * 4);
         return __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
     }
 }
@@ -60,13 +47,13 @@ inline void finishLanes (FinishRows& r, int firstLane, int longest) noexcept
     using F = typename FinishVectors<W>::Floats;
     using M = typename FinishVectors<W>::Masks;
 
-    const auto mix = loadFinishLanes<F> (r.mix + firstLane), gain = loadFinishLanes<F> (r.gain + firstLane);
-    const auto dcCoefficient = loadFinishLanes<F> (r.dcCoefficient + firstLane);
-    const auto played = loadFinishLanes<M> (r.played + firstLane), saturation = loadFinishLanes<M> (r.saturation + firstLane);
-    auto x1 = loadFinishLanes<F> (r.x1 + firstLane), y1 = loadFinishLanes<F> (r.y1 + firstLane);
-    auto history0 = loadFinishLanes<F> (r.history0 + firstLane), history1 = loadFinishLanes<F> (r.history1 + firstLane);
-    auto saturationOn = loadFinishLanes<M> (r.saturationOn + firstLane);
-    auto wasPositive = loadFinishLanes<M> (r.wasPositive + firstLane);
+    const auto mix = loadVector<F> (r.mix + firstLane), gain = loadVector<F> (r.gain + firstLane);
+    const auto dcCoefficient = loadVector<F> (r.dcCoefficient + firstLane);
+    const auto played = loadVector<M> (r.played + firstLane), saturation = loadVector<M> (r.saturation + firstLane);
+    auto x1 = loadVector<F> (r.x1 + firstLane), y1 = loadVector<F> (r.y1 + firstLane);
+    auto history0 = loadVector<F> (r.history0 + firstLane), history1 = loadVector<F> (r.history1 + firstLane);
+    auto saturationOn = loadVector<M> (r.saturationOn + firstLane);
+    auto wasPositive = loadVector<M> (r.wasPositive + firstLane);
 
     const F zero {}, threshold = zero + static_cast<float> (1.1754943508222875e-29);
     const auto lastLane = r.count < firstLane + W ? r.count : firstLane + W;
@@ -108,11 +95,11 @@ inline void finishLanes (FinishRows& r, int firstLane, int longest) noexcept
         }
     }
 
-    storeFinishLanes (r.x1 + firstLane, x1);
-    storeFinishLanes (r.y1 + firstLane, y1);
-    storeFinishLanes (r.history0 + firstLane, history0);
-    storeFinishLanes (r.history1 + firstLane, history1);
-    storeFinishLanes (r.saturationOn + firstLane, saturationOn);
-    storeFinishLanes (r.wasPositive + firstLane, wasPositive);
+    storeVector (r.x1 + firstLane, x1);
+    storeVector (r.y1 + firstLane, y1);
+    storeVector (r.history0 + firstLane, history0);
+    storeVector (r.history1 + firstLane, history1);
+    storeVector (r.saturationOn + firstLane, saturationOn);
+    storeVector (r.wasPositive + firstLane, wasPositive);
 }
 } // namespace
