@@ -9,8 +9,9 @@
 namespace
 {
 // 2^(i/32), each the nearest double, with i/32's share of the exponent taken out (i << 47), so
-// that adding the bits of the rounded x × 32 shifted into the exponent scales it.
-constexpr std::int64_t exp2Table[32] {
+// that adding the bits of the rounded x × 32 shifted into the exponent scales it (unsigned: the
+// shift and the sum wrap as the bit patterns need).
+constexpr std::uint64_t exp2Table[32] {
     0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
     0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
     0x3feedea64c123422, 0x3feece086061892d, 0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429,
@@ -27,21 +28,21 @@ template <> struct RowVectors<2>
 {
     typedef float Floats __attribute__ ((vector_size (8)));
     typedef double Doubles __attribute__ ((vector_size (16)));
-    typedef std::int64_t Longs __attribute__ ((vector_size (16)));
+    typedef std::uint64_t Longs __attribute__ ((vector_size (16)));
 };
 
 template <> struct RowVectors<8>
 {
     typedef float Floats __attribute__ ((vector_size (32)));
     typedef double Doubles __attribute__ ((vector_size (64)));
-    typedef std::int64_t Longs __attribute__ ((vector_size (64)));
+    typedef std::uint64_t Longs __attribute__ ((vector_size (64)));
 };
 
 template <> struct RowVectors<4>
 {
     typedef float Floats __attribute__ ((vector_size (16)));
     typedef double Doubles __attribute__ ((vector_size (32)));
-    typedef std::int64_t Longs __attribute__ ((vector_size (32)));
+    typedef std::uint64_t Longs __attribute__ ((vector_size (32)));
 };
 
 /** L values at once, each within ±128: x = k/32 + r with |r| <= 1/64, then 2^(k/32) from the
