@@ -1,5 +1,5 @@
-// Four oscillators stepped together in the bank give, sample for sample, what each gives alone,
-// two lanes a step and (where the processor has AVX2) four.
+// Eight oscillators stepped together in the bank give, sample for sample, what each gives alone,
+// two lanes a step and, where the processor can, four (AVX2) and eight (AVX-512).
 #include "voice/OscillatorBank.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,19 @@ struct Case
 };
 
 /** Four voices at different notes, widths and sweeps, so no two lanes run alike. */
-void setUp (WaveModOscillator (&oscillators)[4], const Case& c)
+void setUp (WaveModOscillator (&oscillators)[OscillatorBank::lanes], const Case& c)
 {
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < OscillatorBank::lanes; ++lane)
     {
         auto& osc = oscillators[lane];
         osc.setOversampled (c.oversampled);
         osc.setSampleRate (48000.0f);
         osc.setTrackingMode (c.mode);
-        osc.setPitch (0.2f + 0.2f * static_cast<float> (lane));
+        osc.setPitch (0.2f + 0.1f * static_cast<float> (lane));
         osc.setWidth (c.width);
         osc.setMix (c.mix);
         osc.setBeat (0.001f * static_cast<float> (lane));
-        osc.setSweep (-12.0f * static_cast<float> (lane), 7.0f);
+        osc.setSweep (-4.0f * static_cast<float> (lane), 7.0f);
         osc.setSweepIncrement (1.0f / 3000.0f);
         osc.restart();
     }
@@ -52,7 +52,9 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
         { "ratio pulse", 2, false, 0.4f, 0.3f },
     };
 
-    for (const auto lanesAtOnce : { 2, 4 })
+    constexpr auto lanes = OscillatorBank::lanes;
+
+    for (const auto lanesAtOnce : { 2, 4, 8 })
     {
         if (lanesAtOnce > OscillatorBank::lanesPerStep())
             continue;
@@ -63,7 +65,7 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
             SCOPED_TRACE (std::string (c.what) + ", lanes a step " + std::to_string (lanesAtOnce)
                           + (sinesLater ? ", generator sines left for the bank from part-way" : ""));
 
-            WaveModOscillator alone[4], banked[4];
+            WaveModOscillator alone[lanes], banked[lanes];
             setUp (alone, c);
             setUp (banked, c);
 
@@ -77,12 +79,12 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
             {
                 piece = 1 + (done * 7) % OscillatorBank::maxSamples;
 
-                for (int lane = 0; lane < 4; ++lane)
+                for (int lane = 0; lane < lanes; ++lane)
                 {
                     bank.load (lane, banked[lane]);
 
                     // increments up to here, half steps from here on, a different place a lane
-                    const auto laterFrom = sinesLater ? (lane * piece) / 4 : piece;
+                    const auto laterFrom = sinesLater ? (lane * piece) / lanes : piece;
 
                     for (int i = 0; i < piece; ++i)
                     {
@@ -90,7 +92,7 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
                             banked[lane].setSinesLater (true);
 
                         banked[lane].setFrequency (noteHz (lane, done + i));
-                        banked[lane].updatePitchAndWidth (0.2f + 0.2f * static_cast<float> (lane), c.width * (1.0f - 0.1f * static_cast<float> (lane)));
+                        banked[lane].updatePitchAndWidth (0.2f + 0.1f * static_cast<float> (lane), c.width * (1.0f - 0.1f * static_cast<float> (lane)));
                         bank.setInputs (lane, i, banked[lane].nextStepInputs());
                     }
 
@@ -103,14 +105,14 @@ TEST (OscillatorBank, LanesMatchTheOscillatorAlone)
 
                 bank.run (piece, c.mode == 1, c.oversampled, banked[0].getLowpassCoef());
 
-                for (int lane = 0; lane < 4; ++lane)
+                for (int lane = 0; lane < lanes; ++lane)
                 {
                     bank.store (lane, banked[lane]);
 
                     for (int i = 0; i < piece; ++i)
                     {
                         alone[lane].setFrequency (noteHz (lane, done + i));
-                        alone[lane].updatePitchAndWidth (0.2f + 0.2f * static_cast<float> (lane), c.width * (1.0f - 0.1f * static_cast<float> (lane)));
+                        alone[lane].updatePitchAndWidth (0.2f + 0.1f * static_cast<float> (lane), c.width * (1.0f - 0.1f * static_cast<float> (lane)));
                         const auto expected = alone[lane].tick();
                         const auto got = bank.getOutput (lane, i);
                         largest = std::max (largest, std::abs (expected));
