@@ -7,8 +7,9 @@
 /** The control of eight voices worked out side by side, one voice a lane, while their LFO moves
     the sweep's end, the width and the mix every sample: the generator increments, the width
     smoother, the gate and the mix gains go straight into the oscillator bank's rows, as many
-    lanes a step as the bank takes. Each lane gives the numbers the voice's own per-sample control gives,
-    operation for operation. The LFO and the envelope still step in each voice, a row at a time.
+    lanes a step as the bank takes. Each lane gives the numbers the voice's own per-sample
+    control gives, operation for operation. The LFO and the envelope still step in each voice,
+    a row at a time.
 
     Audio thread: fixed-size members, nothing allocates. */
 class ControlBank
@@ -18,8 +19,8 @@ public:
 
     /** Which voices of the group take the next piece's control here (takes, a flag a lane):
         those whose LFO is heard while the note's pitch and the modulator's pitch hold still and
-        the sweep is over, alike in what moves. The voices' blocks are begun (beginBlock); returns
-        how many. */
+        the sweep is over, alike in what moves. The voices' blocks must be begun (beginBlock);
+        returns how many. */
     static int choose (SynthVoiceMPE* const* group, int count, bool* takes) noexcept;
 
     /** The control of up to numSamples samples of the chosen voices into the bank's rows (the
