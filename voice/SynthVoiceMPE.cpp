@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 SynthVoiceMPE::SynthVoiceMPE()
 {
@@ -269,10 +270,13 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
     // the sweep ends' exp2 run a row at a time; the LFO is put back if the voice falls silent.
     float lfoValues[OscillatorBank::maxSamples] {};
     float endSemitones[OscillatorBank::maxSamples] {}, endRatios[OscillatorBank::maxSamples] {};
-    const auto lfoAtStart = lfo;
+    std::optional<LFO> lfoAtStart;   // copied only when it runs ahead
 
     if (moving && plan.lfoHeard)
+    {
+        lfoAtStart.emplace (lfo);
         lfoAheadIntoPiece (i, numSamples, lfoValues, endSemitones, endRatios);
+    }
 
     for (; i < numSamples && ! envelope.isIdle(); ++i)
     {
@@ -285,9 +289,9 @@ int SynthVoiceMPE::controlIntoBank (OscillatorBank& bank, int lane, int numSampl
         oscillator.setSinesLater (false);
         bank.incrementsFromHalfSteps (lane, movingFrom, i);
 
-        if (plan.lfoHeard && i < numSamples)
+        if (lfoAtStart.has_value() && i < numSamples)
         {
-            lfo = lfoAtStart;
+            lfo = *lfoAtStart;
 
             for (int k = movingFrom; k < i; ++k)
                 lfo.tick();
