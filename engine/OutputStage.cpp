@@ -44,6 +44,9 @@ void OutputStage::prepare (double sampleRate)
         smoother->setCurrentAndTargetValue (smoother->getTargetValue());
     }
 
+    for (auto* gain : { &makeUp, &outputGain })
+        gain->reset (rate, 0.02);
+
     glidesStarted = false;
 }
 
@@ -58,11 +61,15 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, const Settings& set
     {
         notchFrequency.setTargetValue (settings.notchFrequency);
         highPassFrequency.setTargetValue (settings.highPassFrequency);
+        makeUp.setTargetValue (makeUpGain (settings.highPassPosition));
+        outputGain.setTargetValue (mainGain (settings.mainGainDecibels));
     }
     else
     {
         notchFrequency.setCurrentAndTargetValue (settings.notchFrequency);
         highPassFrequency.setCurrentAndTargetValue (settings.highPassFrequency);
+        makeUp.setCurrentAndTargetValue (makeUpGain (settings.highPassPosition));
+        outputGain.setCurrentAndTargetValue (mainGain (settings.mainGainDecibels));
         glidesStarted = true;
     }
 
@@ -100,10 +107,31 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, const Settings& set
         left[i] = right[i] = x;
     }
 
-    buffer.applyGain (makeUpGain (settings.highPassPosition));
+    applyGlidingGain (buffer, makeUp);
+    applyGlidingGain (buffer, outputGain);
+}
 
-    if (const auto gain = mainGain (settings.mainGainDecibels); gain != 1.0f)
-        buffer.applyGain (gain);
+void OutputStage::applyGlidingGain (juce::AudioBuffer<float>& buffer, juce::SmoothedValue<float>& gain) noexcept
+{
+    if (! gain.isSmoothing())
+    {
+        if (gain.getTargetValue() != 1.0f)
+            buffer.applyGain (gain.getTargetValue());
+
+        return;
+    }
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto g = gain.getNextValue();
+        left[i] *= g;
+
+        if (right != nullptr)
+            right[i] *= g;
+    }
 }
 
 // A plain clamp: the sum-of-magnitudes form overshoots 1 by rounding and turns very large

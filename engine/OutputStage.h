@@ -24,7 +24,7 @@ public:
     void prepare (double sampleRate);
 
     /** Filters and gains, in place; designRate is the processor's current sample rate. Later
-        frequency changes glide over twice the smoother length in samples. */
+        frequency changes glide over twice the smoother length in samples, gain changes over 20 ms. */
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings, double designRate) noexcept;
 
     /** Every sample clamped to -1..1. */
@@ -44,6 +44,10 @@ private:
 
     Filter toneLowPass, presenceDip, notch, highPass;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> notchFrequency { 109.0f }, highPassFrequency { 40.0f };
+
+    // Make-up and main gain glide over 20 ms rather than stepping at a block's start.
+    juce::SmoothedValue<float> makeUp { 1.0f }, outputGain { 1.0f };
+    static void applyGlidingGain (juce::AudioBuffer<float>& buffer, juce::SmoothedValue<float>& gain) noexcept;
 
     // False from prepare until the first block. Gliding then would start from what the stage
     // last processed, or from its construction values in an instance a host has just restored,

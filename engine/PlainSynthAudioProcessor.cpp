@@ -7,6 +7,7 @@
 #include "SharedTempo.h"
 #include "common/StateBlock.h"
 #include "TempoGuard.h"
+#include "common/DspHelpers.h"
 #include "UserMessage.h"
 #include "ValueText.h"
 #include "voice/SynthVoiceBank.h"
@@ -47,6 +48,7 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     synth.setPolyphonyLimit (initialVoiceCount);
     synth.setVoiceStealingEnabled (true);
     synth.setGroupRenderer (std::make_unique<SynthVoiceBank>());
+    synth.setWheelListener (this);
 
     presetManager.scanPresets();
     seenSoundChange = presetManager.soundChange.read();
@@ -166,6 +168,9 @@ void PlainSynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     if (! synth.isLegacyModeEnabled())
         synth.enableLegacyMode();
 
+    seedVoices();
+    messagesBesideNotes.ensureSize (4096);
+
     outputStage.prepare (sampleRate);
     spaceEffects->prepare (sampleRate);
     lfoIndicator.setSampleRate (static_cast<float> (sampleRate));
@@ -200,6 +205,15 @@ void PlainSynthAudioProcessor::rebuildVoices (int count, bool mono)
     }
 
     synth.replaceVoices (std::move (voices));
+    seedVoices();
+}
+
+void PlainSynthAudioProcessor::seedVoices() noexcept
+{
+    // Every voice object its own sequence, the same at every prepare: two renders of the same
+    // playing give the same samples.
+    juce::int64 index = 0;
+    synth.forEachVoice ([&index] (gin::SynthesiserVoice& voice) { static_cast<SynthVoiceMPE&> (voice).seedRandom (++index); });
 }
 
 void PlainSynthAudioProcessor::updateVoiceCount()
@@ -221,32 +235,53 @@ void PlainSynthAudioProcessor::applyVoiceSettings()
     synth.forEachVoice ([&settings] (gin::SynthesiserVoice& voice) { static_cast<SynthVoiceMPE&> (voice).applySettings (settings); });
 }
 
-void PlainSynthAudioProcessor::handleModWheel (int controllerValue)
+void PlainSynthAudioProcessor::modWheelMoved (int controllerValue) noexcept
 {
+    // The voices and the space effects take the new value from this sample on, gliding to it.
     const auto target = juce::jlimit (0, Param::count - 1, juce::roundToInt (value (Param::mwtarget)));
     getParameters()[target]->setValueNotifyingHost (static_cast<float> (controllerValue) / 127.0f);
+    applyVoiceSettings();
+
+    if (target < Param::delay || target > Param::mix)
+        return;
+
+    const auto sample = synth.eventSample();
+
+    // More changes than there is room for in one block: the last one stands for the rest.
+    if (numEffectChanges > 0 && (effectChanges[static_cast<size_t> (numEffectChanges - 1)].sample == sample
+                                 || numEffectChanges == static_cast<int> (effectChanges.size())))
+        --numEffectChanges;
+
+    effectChanges[static_cast<size_t> (numEffectChanges++)] = { sample, SpaceEffects::Settings::fromParameters (rawValue, effectsBpm) };
 }
 
-void PlainSynthAudioProcessor::handlePitchWheel (int value14Bit)
+void PlainSynthAudioProcessor::processSpaceEffects (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // From one change to the next, each with its own settings; nothing here allocates.
+    auto settings = numEffectChanges > 0 ? effectSettingsAtStart : SpaceEffects::Settings::fromParameters (rawValue, effectsBpm);
+    auto start = 0;
+
+    for (int i = 0; i <= numEffectChanges; ++i)
+    {
+        const auto end = i < numEffectChanges ? effectChanges[static_cast<size_t> (i)].sample : buffer.getNumSamples();
+
+        if (end > start)
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, end - start);
+            spaceEffects->processBlock (piece, settings);
+        }
+
+        if (i < numEffectChanges)
+            settings = effectChanges[static_cast<size_t> (i)].settings;
+
+        start = std::max (start, end);
+    }
+}
+
+void PlainSynthAudioProcessor::pitchWheelMoved (int value14Bit) noexcept
 {
     bendFactor = pitchWheelFactor (value14Bit, value (Param::pbrange));
     synth.forEachVoice ([this] (gin::SynthesiserVoice& voice) { static_cast<SynthVoiceMPE&> (voice).setBendFactor (bendFactor); });
-}
-
-void PlainSynthAudioProcessor::scanMidi (const juce::MidiBuffer& midi)
-{
-    for (const auto metadata : midi)
-    {
-        if (metadata.samplePosition < 0)
-            continue;
-
-        const auto message = metadata.getMessage();
-
-        if (message.isController() && message.getControllerNumber() == 1)
-            handleModWheel (message.getControllerValue());
-        else if (message.isPitchWheel())
-            handlePitchWheel (message.getPitchWheelValue());
-    }
 }
 
 void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -266,9 +301,8 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 4. On-screen keyboard: its notes join the block's MIDI, under its own lock.
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
-    // 5. Mod wheel and pitch wheel act from the block's start; the voices hear every event once,
-    //    at its own sample, in the render below.
-    scanMidi (midi);
+    // 5. The voices hear every event once, at its own sample, in the render below: notes, and
+    //    the mod wheel and pitch wheel (modWheelMoved, pitchWheelMoved).
 
     // 6. Arpeggiator settings, host transport, and the arpeggiator's steps in place of the MIDI.
     const auto arpSettings = Arpeggiator::Settings::fromParameters (rawValue);
@@ -285,10 +319,25 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
 
     if (arpSettings.on)
-        arpeggiator.processBlock (midi, numSamples, transport);
+    {
+        // The steps replace the notes; controllers and wheels still reach the voices at their sample.
+        messagesBesideNotes.clear();
 
-    // 7. Sample-accurate render of the voices: each event reaches the synthesiser here.
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+        for (const auto metadata : midi)
+            if (const auto message = metadata.getMessage(); ! message.isNoteOnOrOff())
+                messagesBesideNotes.addEvent (message, metadata.samplePosition);
+
+        arpeggiator.processBlock (midi, numSamples, transport);
+        midi.addEvents (messagesBesideNotes, 0, numSamples, 0);
+    }
+
+    // 7. Sample-accurate render of the voices: each event reaches the synthesiser here. A voice
+    //    whose state broke has reset itself; what it left in the block is taken out here.
+    effectsBpm = transport.hostIsPlaying ? usableTempo (publishedHostBpm.load (std::memory_order_relaxed)) : transport.internalBpm;
+    effectSettingsAtStart = SpaceEffects::Settings::fromParameters (rawValue, effectsBpm);
+    numEffectChanges = 0;
+    synth.renderBlock (buffer, midi, 0, numSamples);
+    silenceNonFinite (buffer);
 
     // 8. The plug-in emits no MIDI.
     midi.clear();
@@ -296,16 +345,24 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 9. Space effects when fxon is on; off, they keep their state to resume from.
     if (value (Param::fxon) > 0.0f)
     {
-        const auto bpm = transport.hostIsPlaying ? usableTempo (publishedHostBpm.load (std::memory_order_relaxed)) : transport.internalBpm;
-        spaceEffects->processBlock (buffer, SpaceEffects::Settings::fromParameters (rawValue, bpm));
+        processSpaceEffects (buffer);
         delaySecondsInEffect.store (spaceEffects->getDelaySeconds(), std::memory_order_relaxed);
+
+        if (silenceNonFinite (buffer))
+            spaceEffects->clear();
     }
 
     // 10. Output stage: filters, make-up and main gain.
     outputStage.process (buffer, outputSettings(), currentSampleRate.load (std::memory_order_relaxed));
 
+    if (silenceNonFinite (buffer))
+        outputStage.prepare (currentSampleRate.load (std::memory_order_relaxed));
+
     // A preset load hands every held voice and stage its new values at once: fade into them.
     declicker.process (buffer, soundChangeReachedThisBlock());
+
+    if (silenceNonFinite (buffer))
+        declicker.reset();
 
     // 11. Level follower, before the limiter.
     outputLevel.store (levelFollower.process (buffer), std::memory_order_relaxed);

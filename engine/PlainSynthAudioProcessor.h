@@ -20,7 +20,8 @@
     Audio-thread calls: prepareToPlay, processBlock, releaseResources. Everything else runs
     on the message thread. The audio thread takes only the on-screen keyboard's lock and the
     synthesiser's voice lock. */
-class PlainSynthAudioProcessor : public juce::AudioProcessor
+class PlainSynthAudioProcessor : public juce::AudioProcessor,
+                                  private gin::Synthesiser::WheelListener
 {
 public:
     PlainSynthAudioProcessor();
@@ -123,9 +124,11 @@ private:
     void rebuildVoices (int count, bool mono);
     void updateVoiceCount();
     void applyVoiceSettings();
-    void handleModWheel (int controllerValue);
-    void handlePitchWheel (int value14Bit);
-    void scanMidi (const juce::MidiBuffer& midi);
+    void seedVoices() noexcept;
+
+    // The wheels, at their own sample within the voices' render.
+    void modWheelMoved (int controllerValue) noexcept override;
+    void pitchWheelMoved (int value14Bit) noexcept override;
     OutputStage::Settings outputSettings() const noexcept;
     void updateLfoIndicator (int numSamples) noexcept;
     bool soundChangeReachedThisBlock() noexcept;
@@ -133,6 +136,25 @@ private:
     juce::RangedAudioParameter* highPassParameter = nullptr;
 
     float bendFactor = 1.0f; // kept so that voices built later start at the wheel's position
+
+    // With the arpeggiator on, the block's messages other than notes, set aside while it
+    // replaces the notes by its steps (room reserved in prepare; audio thread only).
+    juce::MidiBuffer messagesBesideNotes;
+
+    // The space effects' settings at the block's start and where the mod wheel changed them
+    // within the block, so the effects take a change at its sample too (audio thread only).
+    struct EffectChange
+    {
+        int sample;
+        SpaceEffects::Settings settings;
+    };
+
+    void processSpaceEffects (juce::AudioBuffer<float>& buffer) noexcept;
+
+    SpaceEffects::Settings effectSettingsAtStart;
+    double effectsBpm = 120.0;
+    std::array<EffectChange, 32> effectChanges {};
+    int numEffectChanges = 0;
 
     // The preset manager's sound-change mark as last read, and whether it had moved then (audio thread only).
     std::uint32_t seenSoundChange = 0;

@@ -44,8 +44,12 @@ void SpaceEffects::prepare (double newSampleRate)
     lfoB->setWave (4);
     lfoA->setRate (0.5f);
     lfoB->setRate (1.2f);
+    seedRandom (0x5ace);
 
     toneCoefficient = 6.28319f / sampleRate;
+
+    for (auto* control : { &wetMix, &modDepth, &feedback, &shimmer })
+        control->reset (rate, 0.02);
 
     shifter.prepare (rate);
 
@@ -79,12 +83,29 @@ void SpaceEffects::clear() noexcept
     reverb.reset();
     highPassA.reset();
     highPassB.reset();
+    controlsStarted = false;
 }
 
 void SpaceEffects::updateControls (const Settings& settings) noexcept
 {
-    wetMix = settings.mix;
-    modDepth = 0.1f * settings.mod + 0.001f;
+    const Controls target { settings.mix, 0.1f * settings.mod + 0.001f, 0.9f * settings.regen, settings.shimmer };
+
+    if (controlsStarted)
+    {
+        wetMix.setTargetValue (target.wetMix);
+        modDepth.setTargetValue (target.modDepth);
+        feedback.setTargetValue (target.feedback);
+        shimmer.setTargetValue (target.shimmer);
+    }
+    else
+    {
+        wetMix.setCurrentAndTargetValue (target.wetMix);
+        modDepth.setCurrentAndTargetValue (target.modDepth);
+        feedback.setCurrentAndTargetValue (target.feedback);
+        shimmer.setCurrentAndTargetValue (target.shimmer);
+        controlsStarted = true;
+    }
+
     lfoA->setRate (0.5f * (1.0f + settings.mod));
     lfoB->setRate (1.2f * (1.0f + settings.mod));
 
@@ -95,9 +116,6 @@ void SpaceEffects::updateControls (const Settings& settings) noexcept
         delaySamples.setTargetValue (static_cast<double> (delaySeconds) * static_cast<double> (sampleRate));
     }
 
-    feedback = 0.9f * settings.regen;
-    toneFrequency = 233.0f * std::pow (4000.0f / 233.0f, settings.shimmer);
-    shimmerAmount = settings.shimmer;
 
     if (settings.sync)
     {
@@ -134,9 +152,19 @@ void SpaceEffects::processBlock (juce::AudioBuffer<float>& buffer, const Setting
         processChunk (left + start, right + start, std::min (chunkSize, numSamples - start));
 }
 
+SpaceEffects::Controls SpaceEffects::nextControls() noexcept
+{
+    return { wetMix.getNextValue(), modDepth.getNextValue(), feedback.getNextValue(), shimmer.getNextValue() };
+}
+
+bool SpaceEffects::controlsGlide() const noexcept
+{
+    return wetMix.isSmoothing() || modDepth.isSmoothing() || feedback.isSmoothing() || shimmer.isSmoothing();
+}
+
 void SpaceEffects::processChunk (float* left, float* right, int numSamples) noexcept
 {
-    if (! (wetMix > 0.0f || wetMix < 0.0f))
+    if (! controlsGlide() && ! (wetMix.getCurrentValue() > 0.0f || wetMix.getCurrentValue() < 0.0f))
     {
         // Fully dry: the mono sum on both sides; the effect's state waits as it is.
         for (int i = 0; i < numSamples; ++i)
@@ -145,13 +173,26 @@ void SpaceEffects::processChunk (float* left, float* right, int numSamples) noex
         return;
     }
 
-    const auto toneGain = toneCoefficient * toneFrequency;
-    const auto shimmerIn = 0.1f - 0.5f * shimmerAmount;
-    const auto highBandIn = 0.9f - 0.5f * shimmerAmount;
+    // The shimmer's tone split and balance only change while it glides.
+    const auto glides = controlsGlide();
+    auto controls = nextControls();
+    auto lastShimmer = -1.0f;
+    float toneGain = 0.0f, shimmerIn = 0.0f, highBandIn = 0.0f;
     const auto lineBStretch = 1.1001;   // keeps the two echoes from landing together
 
     for (int i = 0; i < numSamples; ++i)
     {
+        if (glides && i > 0)
+            controls = nextControls();
+
+        if (controls.shimmer != lastShimmer)
+        {
+            lastShimmer = controls.shimmer;
+            toneGain = toneCoefficient * (233.0f * std::pow (4000.0f / 233.0f, controls.shimmer));
+            shimmerIn = 0.1f - 0.5f * controls.shimmer;
+            highBandIn = 0.9f - 0.5f * controls.shimmer;
+        }
+
         const auto index = static_cast<size_t> (i);
         const auto m = 0.5f * (left[i] + right[i]);
         const auto a = lfoA->tick();
@@ -164,13 +205,13 @@ void SpaceEffects::processChunk (float* left, float* right, int numSamples) noex
         const auto shimmered = shifter.process (t);
 
         const auto d = delaySamples.getNextValue();
-        lineA.setDelay (static_cast<double> (1.0f + a * modDepth) * d);
-        lineB.setDelay (static_cast<double> (1.0f - b * modDepth) * d * lineBStretch);
+        lineA.setDelay (static_cast<double> (1.0f + a * controls.modDepth) * d);
+        lineB.setDelay (static_cast<double> (1.0f - b * controls.modDepth) * d * lineBStretch);
 
         const auto in = shimmerIn * shimmered + highBandIn * (m - t);
 
-        outA = lineA.process (in + feedback * outB);
-        outB = lineB.process (in + feedback * outA);
+        outA = lineA.process (in + controls.feedback * outB);
+        outB = lineB.process (in + controls.feedback * outA);
         outA = flushDenormal (outA);
         outB = flushDenormal (outB);
 
@@ -180,25 +221,36 @@ void SpaceEffects::processChunk (float* left, float* right, int numSamples) noex
         delayChunkB[index] = outB;
         reverbChunkL[index] = highPassA.process (outA);
         reverbChunkR[index] = highPassB.process (outB);
+        wetChunk[index] = controls.wetMix;
+        shimmerChunk[index] = controls.shimmer;
     }
 
     reverb.processStereo (reverbChunkL.data(), reverbChunkR.data(), numSamples);
 
     // Equal-power balance from the delays alone (shimmer 0) to the reverb alone (shimmer 1).
     const auto halfPi = juce::MathConstants<double>::halfPi;
-    const auto delayGain = static_cast<float> (std::sin (static_cast<double> (1.0f - shimmerAmount) * halfPi));
-    const auto reverbGain = static_cast<float> (std::sin (static_cast<double> (shimmerAmount) * halfPi));
-    const auto dryGain = 1.0f - wetMix;
+    lastShimmer = -1.0f;
+    float delayGain = 0.0f, reverbGain = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto index = static_cast<size_t> (i);
+
+        if (shimmerChunk[index] != lastShimmer)
+        {
+            lastShimmer = shimmerChunk[index];
+            delayGain = static_cast<float> (std::sin (static_cast<double> (1.0f - lastShimmer) * halfPi));
+            reverbGain = static_cast<float> (std::sin (static_cast<double> (lastShimmer) * halfPi));
+        }
+
+        const auto wet = wetChunk[index];
+        const auto dryGain = 1.0f - wet;
         const auto m = monoChunk[index];
         const auto wetL = delayGain * delayChunkA[index] + reverbGain * reverbChunkL[index];
         const auto wetR = delayGain * delayChunkB[index] + reverbGain * reverbChunkR[index];
         const auto common = 0.1f * m + dryGain * lowBandChunk[index];
 
-        left[i] = dryGain * m + wetMix * (wetL + common);
-        right[i] = dryGain * m + wetMix * (wetR + common);
+        left[i] = dryGain * m + wet * (wetL + common);
+        right[i] = dryGain * m + wet * (wetR + common);
     }
 }

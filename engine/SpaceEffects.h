@@ -43,8 +43,8 @@ public:
     /** Recreates the delay lines and LFOs for the rate and clears everything else. Allocates. */
     void prepare (double sampleRate);
 
-    /** Starts the random movement of the delays over from a seed, so that a render repeats
-        (after prepare(), which starts it from a fresh random seed). */
+    /** Starts the random movement of the delays over from a seed. prepare() starts it from
+        the same seed every time, so that a render repeats. */
     void seedRandom (juce::int64 seed) noexcept
     {
         lfoA->setSeed (seed);
@@ -71,17 +71,26 @@ private:
     // feeds back, so running it per chunk gives the same samples as running it per sample.
     static constexpr int chunkSize = 256;
 
+    /** The controls a knob, automation or the mod wheel may move, at one sample. */
+    struct Controls
+    {
+        float wetMix, modDepth, feedback, shimmer;
+    };
+
+    Controls nextControls() noexcept;
+    bool controlsGlide() const noexcept;
+
     float sampleRate = 44100.0f;
     float toneState = 0.0f;
     float outA = 0.0f, outB = 0.0f;
-    float wetMix = 0.0f;
-    float modDepth = 0.001f;
-    float feedback = 0.0f;
+
+    // A change glides over 20 ms from where the last sample left it, rather than stepping at the
+    // start of a block; the first block after prepare() or clear() starts at its values.
+    juce::SmoothedValue<float> wetMix { 0.0f }, modDepth { 0.001f }, feedback { 0.0f }, shimmer { 0.0f };
+    bool controlsStarted = false;
     float delaySeconds = 0.01f;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> delaySamples;
     bool synced = false;
-    float toneFrequency = 233.0f;
-    float shimmerAmount = 0.0f;
     float toneCoefficient = 6.28319f / 44100.0f;
 
     ModDelayLine lineA, lineB;
@@ -94,4 +103,5 @@ private:
     // reverb turns into its own output in place.
     std::array<float, chunkSize> monoChunk {}, lowBandChunk {}, delayChunkA {}, delayChunkB {};
     std::array<float, chunkSize> reverbChunkL {}, reverbChunkR {};
+    std::array<float, chunkSize> wetChunk {}, shimmerChunk {};
 };

@@ -76,6 +76,9 @@ void Arpeggiator::prepare (double sampleRate)
     stepCounter = 0;
     swingToggle = 0;
     sounding.fill (false);
+
+    // The same "random" steps at every prepare: a song bounced twice gives the same notes.
+    random.setSeed (0x41727021);
 }
 
 int Arpeggiator::foldIntoRange (int note) noexcept
@@ -229,8 +232,6 @@ void Arpeggiator::makeArpEvents (int samplePosition, juce::MidiBuffer& out)
 
     if (numHeld == 0)
         return;
-
-    random.setSeedRandomly();
 
     const auto step = stepIndex;
     const auto velocity = velocityFor (step, numHeld);

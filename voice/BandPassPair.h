@@ -85,6 +85,12 @@ public:
         highFilter.reset();
     }
 
+    bool stateIsFinite() const noexcept
+    {
+        return std::isfinite (lowFilter.s1) && std::isfinite (lowFilter.s2) && std::isfinite (highFilter.s1)
+            && std::isfinite (highFilter.s2);
+    }
+
     float getSampleRate() const noexcept { return sampleRate; }
 
     typedef float Floats __attribute__ ((vector_size (16)));

@@ -58,6 +58,31 @@ inline Vector flushed (Vector v, Vector threshold) noexcept
     return (v < threshold && v > -threshold) ? Vector {} : v;
 }
 
+/** QuadratureSine::keepUnitAmplitude() in every lane: the same measure, test and scale. */
+template <typename D>
+inline void keepUnitAmplitude (D& c, D& s, D increment) noexcept
+{
+    const auto measure = c * c + s * s - increment * c * s;
+    const auto strays = measure > 0.0 && (measure - 1.0 > 1.0e-6 || 1.0 - measure > 1.0e-6);
+    bool any = false;
+
+    for (decltype (sizeof (int)) lane = 0; lane < sizeof (D) / sizeof (double); ++lane)
+        any = any || strays[lane] != 0;
+
+    if (! any)
+        return;
+
+    for (decltype (sizeof (int)) lane = 0; lane < sizeof (D) / sizeof (double); ++lane)
+    {
+        if (strays[lane] != 0)
+        {
+            const auto scale = 1.0 / __builtin_sqrt (measure[lane]);
+            c[lane] *= scale;
+            s[lane] *= scale;
+        }
+    }
+}
+
 template <int L, bool followsNote, int subSteps>
 inline void runLanes (const OscillatorBankRows& rows, int numSamples, double lowpassCoef, int usedLanes) noexcept
 {
@@ -107,6 +132,9 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
             const auto gateLevel = loadRow<F> (rows.gateLevel + at);
             const auto gateModDepth = __builtin_convertvector (loadRow<F> (rows.gateModDepth + at), D);
             F result {};
+
+            keepUnitAmplitude (carrierCos[k], carrierSin[k], carrierStep);
+            keepUnitAmplitude (modulatorCos[k], modulatorSin[k], modulatorStep);
 
             for (int step = 0; step < subSteps; ++step)
             {

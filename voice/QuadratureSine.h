@@ -8,10 +8,14 @@
 #include <cmath>
 #include <limits>
 
-/** Coupled-form ("magic circle") sine generator: two multiplies per step, no table, and the
-    amplitude cannot drift. Stepped by increment, it turns 2·asin (increment / 2) radians per
-    step, so an increment of 2·sin (w / 2) runs it at exactly w. Its sine output peaks at
-    1 / sqrt (1 − increment² / 4). */
+/** Coupled-form ("magic circle") sine generator: two multiplies per step, no table. Stepped by
+    increment, it turns 2·asin (increment / 2) radians per step, so an increment of 2·sin (w / 2)
+    runs it at exactly w. Its sine output peaks at 1 / sqrt (1 − increment² / 4).
+
+    While the increment holds, the step keeps c² + s² − increment·c·s exactly; a new increment
+    moves that measure, and changes in step with the wave (a vibrato at a block's pace) can pump
+    it without bound. keepUnitAmplitude() scales it back to 1, the value of a start at cos 1,
+    sin 0, so the sine keeps the level its frequency gives whatever the frequency did before. */
 class QuadratureSine
 {
 public:
@@ -108,6 +112,36 @@ public:
 
         return nextSin;
     }
+
+    /** Once per output sample, before its steps: where the measure above strayed from 1 by more
+        than unitTolerance, the state is scaled back onto it. A held frequency never strays that
+        far, so a held note's numbers are untouched. */
+    void keepUnitAmplitude() noexcept
+    {
+        const auto measure = unitMeasure (cosine, sine, increment);
+
+        if (strays (measure))
+        {
+            const auto scale = 1.0 / std::sqrt (measure);
+            cosine *= scale;
+            sine *= scale;
+        }
+    }
+
+    /** c² + s² − increment·c·s, in this order of operations (the lanes repeat it). */
+    static double unitMeasure (double c, double s, double stepIncrement) noexcept
+    {
+        return c * c + s * s - stepIncrement * c * s;
+    }
+
+    /** Far enough from 1 to scale back; a silent (all zero) state is left alone. */
+    static bool strays (double measure) noexcept
+    {
+        return measure > 0.0 && (measure - 1.0 > unitTolerance || 1.0 - measure > unitTolerance);
+    }
+
+    /** About 5e-7 in level, -126 dB. */
+    static constexpr double unitTolerance = 1.0e-6;
 
     /** Once per output sample, not per step: the values that matter never come near the threshold. */
     void flush() noexcept

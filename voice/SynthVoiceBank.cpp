@@ -27,6 +27,13 @@ void SynthVoiceBank::render (gin::SynthesiserVoice* const* activeVoices, int cou
             if (! voice->isActive())
                 continue;
 
+            // A gliding setting or note gain moves sample by sample: that voice renders alone.
+            if (voice->settingsAreGliding())
+            {
+                voice->renderNextBlock (buffer, start, length);
+                continue;
+            }
+
             group[filled++] = voice;
 
             if (filled == lanes)
@@ -166,6 +173,8 @@ void SynthVoiceBank::renderGroup (SynthVoiceMPE* const* group, int count, juce::
         // Fell silent within the piece: as the voice would clear itself at its next sample.
         if (played[lane] < numSamples)
             voice.clearCurrentNote();
+
+        voice.silenceIfNotFinite();
     }
 }
 

@@ -28,6 +28,8 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
 
     glideEnabled = mono;
     glide.reset (hostRate, 0.04);
+    glides.prepare (hostRate);
+    noteGainGlide.reset (hostRate, 0.005);
 
     shiftRatio.reset (hostRate, 0.01);
     filterMix.reset (hostRate, 0.01);
@@ -49,16 +51,18 @@ void SynthVoiceMPE::prepareVoice (double newHostRate, int blockSize, int numChan
 void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
 {
     settings = newSettings;
+    glides.retarget (newSettings, settings);
 
+    if (envelope.isIdle())
+        glides.settle (settings);
+
+    // Width, pitch, the sweep's end and the mix belong to the per-sample control (which the LFO
+    // may move): written here they would step back to the knob at every block's start.
     oscillator.setOversampled (settings.oversampled);
     oscillator.setTrackingMode (settings.trackingMode);
-    oscillator.setWidth (std::clamp (settings.widthKnob * settings.widthKnob, 0.0f, 1.0f));
-    oscillator.setPitch (std::clamp (settings.pitchKnob, 0.0f, 1.0f));
-    oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * settings.sweepEnd - 1.0f) * 36.0f);
 
     const auto time = settings.sweepTime;
     oscillator.setSweepIncrement (1.0f / (time * time * time * oscillator.getBaseRate() * 6.3f + 512.0f));
-    oscillator.setMix (settings.baseMix);
     oscillator.setNoise (settings.noiseOn, settings.noiseLevel);
     oscillator.setBeat (settings.beat);
 
@@ -121,8 +125,19 @@ void SynthVoiceMPE::setupNote()
 
     const auto velocity = static_cast<float> (note.noteOnVelocity.as14BitInt()) / 16383.0f;
     const auto sensitivity = settings.velocitySensitivity;
-    noteGain = (velocity * velocity * sensitivity + 1.0f - sensitivity) * settings.keyGainTable[static_cast<size_t> (noteNumber)];
+    const auto gain = (velocity * velocity * sensitivity + 1.0f - sensitivity) * settings.keyGainTable[static_cast<size_t> (noteNumber)];
     widthVelocityFactor = settings.velocityToWidth ? velocity : 1.0f;
+
+    // A legato note takes over a sounding voice: its gain moves there rather than stepping.
+    if (legato)
+    {
+        noteGainGlide.setTargetValue (gain);
+    }
+    else
+    {
+        noteGainGlide.setCurrentAndTargetValue (gain);
+        noteGain = gain;
+    }
 
     lastNote = static_cast<float> (noteNumber);
 }
@@ -143,6 +158,9 @@ void SynthVoiceMPE::settleFromSilence() noexcept
     // A note that starts from silence has nothing to glide, ramp or filter from: every state
     // that follows the sound starts where this note's first sample would have it, so a voice's
     // first note sounds like any later one, whatever played or was set while it was silent.
+    glides.settle (settings);
+    oscillator.setNoise (settings.noiseOn, settings.noiseLevel);
+    filters.setResonance (settings.resonance);
     oscillator.settleWidth (widthTarget (envelope.getLevel(), lastLfoValue));
     filterMix.setCurrentAndTargetValue (filterMix.getTargetValue());
     shiftRatio.setCurrentAndTargetValue (shiftRatio.getTargetValue());
@@ -202,6 +220,9 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             break;
         }
 
+        if (settingsAreGliding())
+            advanceGlides();
+
         const auto control = controlSample();
         writeSample (finishSample (oscillator.tick(), control), channels, numChannels, i);
     }
@@ -209,6 +230,42 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
     // A silent LFO keeps running in time with the samples this voice played.
     if (! plan.lfoHeard)
         lfo.skip (i - startSample);
+
+    silenceIfNotFinite();
+}
+
+void SynthVoiceMPE::advanceGlides() noexcept
+{
+    glides.advance (settings);
+    noteGain = noteGainGlide.getNextValue();
+    oscillator.setNoise (settings.noiseOn, settings.noiseLevel);
+    filters.setResonance (settings.resonance);
+
+    if (! plan.mixMoves)
+        oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
+}
+
+void SynthVoiceMPE::seedRandom (juce::int64 seed) noexcept
+{
+    oscillator.seedJitter (seed);
+    lfo.setSeed (seed ^ 0x5eedL);
+}
+
+bool SynthVoiceMPE::stateIsFinite() const noexcept
+{
+    return oscillator.stateIsFinite() && filters.stateIsFinite() && std::isfinite (dcX1) && std::isfinite (dcY1)
+        && std::isfinite (shapedHistory[0]) && std::isfinite (shapedHistory[1]) && std::isfinite (envelope.getLevel());
+}
+
+void SynthVoiceMPE::silenceIfNotFinite() noexcept
+{
+    if (! isActive() || stateIsFinite())
+        return;
+
+    envelope.reset();
+    oscillator.restart();
+    settleFromSilence();
+    clearCurrentNote();
 }
 
 SynthVoiceMPE::CutoffPlan SynthVoiceMPE::cutoffPlan() const noexcept
@@ -366,24 +423,32 @@ void SynthVoiceMPE::filterIntoBank (const OscillatorBank& bank, int lane, int fi
 
 void SynthVoiceMPE::beginBlock() noexcept
 {
-    // With every depth 0 the LFO's value reaches nothing: its wave need not be read.
-    plan.lfoHeard = lfoOn || settings.pitchDepth != 0.0f || settings.depth2 != 0.0f || settings.mixDepth != 0.0f
-                 || settings.gainDepth != 0.0f || settings.shiftDepth != 0.0f;
-    plan.sweepEndMoves = plan.lfoHeard && settings.pitchDepth != 0.0f;
+    // With every depth 0 the LFO's value reaches nothing: its wave need not be read. A depth
+    // gliding to or from 0 counts as heard.
+    plan.lfoHeard = lfoOn || heard (&VoiceSettings::pitchDepth) || heard (&VoiceSettings::depth2)
+                 || heard (&VoiceSettings::mixDepth) || heard (&VoiceSettings::gainDepth) || heard (&VoiceSettings::shiftDepth);
+    plan.sweepEndMoves = plan.lfoHeard && heard (&VoiceSettings::pitchDepth);
     plan.pitchMoves = lfoOn && settings.depth2ToPitch;
-    plan.widthMoves = settings.envelopeToWidth != 0.0f || (lfoOn && ! settings.depth2ToPitch && settings.depth2 != 0.0f);
-    plan.mixMoves = plan.lfoHeard && settings.mixDepth != 0.0f;
+    plan.widthMoves = settings.envelopeToWidth != 0.0f || (lfoOn && ! settings.depth2ToPitch && heard (&VoiceSettings::depth2));
+    plan.mixMoves = plan.lfoHeard && heard (&VoiceSettings::mixDepth);
 
     // What holds still is set once; a depth of 0 makes its factor exactly 1, as per sample. What
     // moves keeps the last sample's value: the sweep's end reaches the frequency a sample late.
     plan.pitch = std::clamp (settings.pitchKnob, 0.0f, 1.0f);
     plan.widthTarget = widthTarget (0.0f, 0.0f);
 
-    if (! plan.sweepEndMoves)
+    // The per-sample control owns the sweep's end while the LFO moves it: only its start here.
+    if (plan.sweepEndMoves)
+        oscillator.setSweepStart ((2.0f * settings.sweepStart - 1.0f) * 36.0f);
+    else
         oscillator.setSweep ((2.0f * settings.sweepStart - 1.0f) * 36.0f, (2.0f * settings.sweepEnd - 1.0f) * 36.0f);
 
     if (! plan.mixMoves)
         oscillator.setMix (std::clamp (settings.baseMix, 0.0f, 1.0f));
+
+    // A pitch the LFO does not move is the knob's from the block's first sample on.
+    if (! plan.pitchMoves)
+        oscillator.setPitch (plan.pitch);
 }
 
 inline float SynthVoiceMPE::sweepEndSemitones (float lfoValue) const noexcept

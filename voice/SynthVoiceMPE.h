@@ -4,6 +4,7 @@
 #include "BandPassPair.h"
 #include "LFO.h"
 #include "OscillatorBank.h"
+#include "SettingGlides.h"
 #include "SynthesiserVoice.h"
 #include "VoiceEnvelope.h"
 #include "VoiceSettings.h"
@@ -27,6 +28,14 @@ public:
 
     /** Pitch-wheel multiplier, 1 at the wheel's centre. */
     void setBendFactor (float factor) noexcept { oscillator.setBendFactor (factor); }
+
+    /** Starts the voice's random sources (level jitter, random LFO wave) over from a seed, so
+        that the same playing renders the same samples. */
+    void seedRandom (juce::int64 seed) noexcept;
+
+    /** True while a setting or the note's gain glides: the voice then renders on its own,
+        sample by sample, rather than side by side with others. */
+    bool settingsAreGliding() const noexcept { return glides.isGliding() || noteGainGlide.isSmoothing(); }
 
     //==============================================================================
     void noteStarted() override;
@@ -52,6 +61,17 @@ public:
 private:
     friend class SynthVoiceBank;
     friend class ControlBank;
+    friend struct VoiceFaultInjection;   // tests: corrupts a voice's state on purpose
+
+    /** After a piece: a voice whose state is no longer finite (whatever drove it there) falls
+        silent and is reset at once, so one note cannot leave the instance broken. */
+    void silenceIfNotFinite() noexcept;
+    bool stateIsFinite() const noexcept;
+    void advanceGlides() noexcept;
+    bool heard (float VoiceSettings::*depth) const noexcept
+    {
+        return settings.*depth != 0.0f || glides.targetOf (depth) != 0.0f;
+    }
 
     /** What one sample's control leaves for the rest of the chain. */
     struct SampleControl
@@ -132,8 +152,10 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> glide { 440.0f };
     float glideSamples = 0.0f;
 
-    // settings of the current block
+    // settings of the current block; the gliding ones where their glides stand
     VoiceSettings settings;
+    SettingGlides glides;
+    juce::SmoothedValue<float> noteGainGlide { 1.0f };   // a legato note's gain moves, not steps
     bool lfoOn = false;
     float lastLfoValue = 0.0f;
 

@@ -34,6 +34,7 @@ void Synthesiser::setGroupRenderer (std::unique_ptr<GroupRenderer> renderer)
 
 void Synthesiser::renderNextSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    renderedUpTo = startSample + numSamples;
     const juce::ScopedLock sl (voicesLock);
     activeVoices.clear();
 
@@ -215,6 +216,14 @@ juce::MPESynthesiserVoice* Synthesiser::findVoiceToSteal (juce::MPENote noteToSt
 
 void Synthesiser::handleMidiEvent (const juce::MidiMessage& message)
 {
+    if (wheelListener != nullptr)
+    {
+        if (message.isPitchWheel())
+            wheelListener->pitchWheelMoved (message.getPitchWheelValue());
+        else if (message.isController() && message.getControllerNumber() == 1)
+            wheelListener->modWheelMoved (message.getControllerValue());
+    }
+
     juce::MPESynthesiser::handleMidiEvent (message);
 
     if (message.isController() && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))

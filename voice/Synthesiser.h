@@ -59,6 +59,29 @@ public:
     /** From now on the active voices render through this one (message thread, before playing). */
     void setGroupRenderer (std::unique_ptr<GroupRenderer> renderer);
 
+    /** Hears the wheels at their own sample, as the voices hear notes: between the samples
+        rendered before the message and those after it. */
+    struct WheelListener
+    {
+        virtual ~WheelListener() = default;
+        virtual void pitchWheelMoved (int value14Bit) noexcept = 0;
+        virtual void modWheelMoved (int value) noexcept = 0;
+    };
+
+    /** Not owned; set before playing. */
+    void setWheelListener (WheelListener* listener) noexcept { wheelListener = listener; }
+
+    /** The framework's renderNextBlock, keeping count of the samples rendered so far, so that
+        a listener knows where in the block the message it hears sits (eventSample()). */
+    void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int startSample, int numSamples)
+    {
+        renderedUpTo = startSample;
+        renderNextBlock (buffer, midi, startSample, numSamples);
+    }
+
+    /** During renderBlock: the sample of the message being handled. */
+    int eventSample() const noexcept { return renderedUpTo; }
+
 protected:
     void noteAdded (juce::MPENote newNote) override;
     void noteReleased (juce::MPENote finishedNote) override;
@@ -78,6 +101,8 @@ private:
     mutable std::vector<SynthesiserVoice*> stealCandidates;
     std::vector<SynthesiserVoice*> activeVoices;   // capacity for every voice: rendering never allocates
     std::unique_ptr<GroupRenderer> groupRenderer;
+    WheelListener* wheelListener = nullptr;
+    int renderedUpTo = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synthesiser)
 };

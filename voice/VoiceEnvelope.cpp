@@ -6,17 +6,29 @@
 
 bool VoiceEnvelope::setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept
 {
-    const auto before = std::make_tuple (attackTime, decayTime, sustainLevel, releaseTime, curveRatio);
+    const auto before = std::make_tuple (attackTime, decayTime, sustainTarget, releaseTime, curveRatio);
 
     // 1.4 ms added so the shortest settings still do not click
     attackTime = attack + 0.0014f;
     decayTime = decay + 0.0014f;
-    sustainLevel = sustain < 0.001f ? 0.0f : sustain;
     releaseSetting = release;
     releaseTime = fastKill ? 0.004f : releaseSetting;
     curveRatio = fastEnv ? 0.001f : 0.1f;
 
-    return before != std::make_tuple (attackTime, decayTime, sustainLevel, releaseTime, curveRatio);
+    const auto newSustain = sustain < 0.001f ? 0.0f : sustain;
+
+    if (newSustain != sustainTarget)
+    {
+        sustainTarget = newSustain;
+
+        // A silent envelope has no level to keep smooth: the next note starts with the new one.
+        if (state == State::idle)
+            sustainLevel = sustainTarget;
+        else
+            sustainStep = std::abs (sustainTarget - sustainLevel) / std::max (1.0f, sustainGlideSeconds * sampleRate);
+    }
+
+    return before != std::make_tuple (attackTime, decayTime, sustainTarget, releaseTime, curveRatio);
 }
 
 bool VoiceEnvelope::setFastKill (bool shouldFastKill) noexcept
@@ -40,8 +52,16 @@ void VoiceEnvelope::recompute() noexcept
     releaseBase = -0.0001f * (1.0f - releaseCoef);
 }
 
+void VoiceEnvelope::glideSustain() noexcept
+{
+    sustainLevel = sustainLevel < sustainTarget ? std::min (sustainLevel + sustainStep, sustainTarget)
+                                                : std::max (sustainLevel - sustainStep, sustainTarget);
+    decayBase = (sustainLevel - 0.0001f) * (1.0f - decayCoef);
+}
+
 void VoiceEnvelope::reset() noexcept
 {
+    sustainLevel = sustainTarget;
     level = 0.0f;
     state = State::idle;
     gate = false;
@@ -68,6 +88,9 @@ void VoiceEnvelope::noteOff() noexcept
 
 float VoiceEnvelope::step() noexcept
 {
+    if (sustainLevel != sustainTarget)
+        glideSustain();
+
     switch (state)
     {
         case State::attack:
@@ -110,6 +133,7 @@ float VoiceEnvelope::step() noexcept
 
         case State::idle:
             level = 0.0f;
+            sustainLevel = sustainTarget;
             break;
     }
 
@@ -119,7 +143,7 @@ float VoiceEnvelope::step() noexcept
 int VoiceEnvelope::stepRow (float* levels, int numSamples) noexcept
 {
     // A held note's level stands still until its note-off.
-    if (state == State::sustain)
+    if (state == State::sustain && sustainLevel == sustainTarget)
     {
         level = sustainLevel;
         std::fill (levels, levels + numSamples, level);

@@ -19,7 +19,8 @@ public:
     void setSampleRate (float newRate) noexcept { sampleRate = newRate; }
 
     /** Takes the envelope parameters: times in seconds, sustain 0..1, fastEnv for the sharper curve.
-        Returns true when any of them changed. */
+        Returns true when any of them changed. A new sustain level is reached over sustainGlideSeconds
+        while the envelope sounds, so a controller moving it does not step the level. */
     bool setParameters (float attack, float decay, float sustain, float release, bool fastEnv) noexcept;
 
     /** A stolen or hard-stopped voice releases in 4 ms whatever its release setting. Returns
@@ -43,16 +44,24 @@ public:
         falls idle: returns how many it wrote (0 when already idle). */
     int stepRow (float* levels, int numSamples) noexcept;
 
+    /** How long a sounding envelope takes to reach a new sustain level. */
+    static constexpr float sustainGlideSeconds = 0.01f;
+
     State getState() const noexcept { return state; }
     bool isIdle() const noexcept { return state == State::idle; }
     float getLevel() const noexcept { return level; }
     float getReleaseTime() const noexcept { return releaseTime; }
+    /** The sustain level in effect: the set one, or where the glide towards it has got. */
+    float getSustainLevel() const noexcept { return sustainLevel; }
 
 private:
     static constexpr float endLevel = 0.00004f;
 
+    void glideSustain() noexcept;
+
     float sampleRate = 44100.0f;
     float attackTime = 0.0114f, decayTime = 0.5014f, sustainLevel = 0.5f;
+    float sustainTarget = 0.5f, sustainStep = 0.0f;   // sustainLevel moves to the target by the step
     float releaseSetting = 0.1f, releaseTime = 0.1f, curveRatio = 0.1f;
     bool fastKill = false;
 

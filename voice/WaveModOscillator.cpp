@@ -12,12 +12,6 @@ namespace
 constexpr auto halfPi = juce::MathConstants<double>::halfPi;
 constexpr auto twoPi = juce::MathConstants<double>::twoPi;
 
-// One generator per audio thread, seeded on first use: no lock, nothing shared between threads.
-juce::Random& jitterSource() noexcept
-{
-    thread_local juce::Random random;
-    return random;
-}
 } // namespace
 
 WaveModOscillator::WaveModOscillator()
@@ -120,6 +114,13 @@ void WaveModOscillator::restart() noexcept
     lp1 = lp2 = 0.0;
     carrier.reset();
     modulator.reset();
+}
+
+bool WaveModOscillator::stateIsFinite() const noexcept
+{
+    return std::isfinite (carrier.getCosine()) && std::isfinite (carrier.getSine()) && std::isfinite (modulator.getCosine())
+        && std::isfinite (modulator.getSine()) && std::isfinite (heldValue) && std::isfinite (lp1) && std::isfinite (lp2)
+        && std::isfinite (count);
 }
 
 void WaveModOscillator::updateRatio() noexcept
@@ -234,7 +235,7 @@ void WaveModOscillator::setGeneratorRates (float noteHz, float sweep) noexcept
 
 float WaveModOscillator::noiseJitter() noexcept
 {
-    return noiseLevel * (0.5f + 0.5f * jitterSource().nextFloat());
+    return noiseLevel * (0.5f + 0.5f * jitterSource.nextFloat());
 }
 
 float WaveModOscillator::tick() noexcept
@@ -259,6 +260,9 @@ float WaveModOscillator::runSteps (float jitter) noexcept
     auto clock = count;
     auto low1 = lp1, low2 = lp2;
     auto result = 0.0f;
+
+    carrierSine.keepUnitAmplitude();
+    modulatorSine.keepUnitAmplitude();
 
     for (int step = 0; step < numSteps; ++step)
     {

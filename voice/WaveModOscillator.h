@@ -82,6 +82,9 @@ public:
             sweepEndChanged (newEndSemitones);
     }
 
+    /** The sweep's start alone, while the per-sample control owns its end. */
+    void setSweepStart (float newStartSemitones) noexcept { startSemitones = newStartSemitones; }
+
     /** As above, with the end's frequency ratio, exp2 (end / 12), already worked out (exp2Rows). */
     void setSweep (float newStartSemitones, float newEndSemitones, float newEndRatio) noexcept
     {
@@ -102,6 +105,12 @@ public:
 
     /** Note start: clears the held value, pulse clock, sweep and lowpass, and restarts both sines. */
     void restart() noexcept;
+
+    /** Starts the level jitter's random source over from a seed. */
+    void seedJitter (juce::int64 seed) noexcept { jitterSource.setSeed (seed); }
+
+    /** False once a sine, the held value or the lowpass has left the finite numbers. */
+    bool stateIsFinite() const noexcept;
 
     /** Once per output sample before tick(): advances the sweep and sets the generator steps
         for this note frequency in Hz (below 1 Hz plays 1 Hz). */
@@ -283,4 +292,5 @@ private:
 
     QuadratureSine modulator;
     QuadratureSine carrier;
+    juce::Random jitterSource { 1 };   // the oscillator's own: no lock, nothing shared between voices
 };

@@ -36,7 +36,8 @@ void processInBlocks (OutputStage& stage, juce::AudioBuffer<float>& buffer, cons
 }
 
 // The stage as first described: a new reference-counted design object every second sample.
-// Ours assigns the coefficients in place; both must sound the same.
+// Ours assigns the coefficients in place; both must sound the same. The gains glide from 1 over
+// 20 ms, as the framework's linear smoother moves.
 juce::AudioBuffer<float> referenceStage (juce::AudioBuffer<float> buffer, const OutputStage::Settings& settings)
 {
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -48,6 +49,13 @@ juce::AudioBuffer<float> referenceStage (juce::AudioBuffer<float> buffer, const 
     highPassHz.reset (static_cast<int> (0.05 * rate));
     notchHz.setTargetValue (settings.notchFrequency);
     highPassHz.setTargetValue (settings.highPassFrequency);
+    juce::SmoothedValue<float> makeUp { 1.0f }, mainGain { 1.0f };
+
+    for (auto* gain : { &makeUp, &mainGain })
+        gain->reset (rate, 0.02);
+
+    makeUp.setTargetValue (OutputStage::makeUpGain (settings.highPassPosition));
+    mainGain.setTargetValue (OutputStage::mainGain (settings.mainGainDecibels));
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
@@ -63,7 +71,7 @@ juce::AudioBuffer<float> referenceStage (juce::AudioBuffer<float> buffer, const 
         if (settings.notchOn)
             x = notch.processSample (x);
 
-        x = highPass.processSample (x) * OutputStage::makeUpGain (settings.highPassPosition) * OutputStage::mainGain (settings.mainGainDecibels);
+        x = highPass.processSample (x) * makeUp.getNextValue() * mainGain.getNextValue();
         buffer.setSample (0, i, x);
         buffer.setSample (1, i, x);
     }

@@ -155,6 +155,10 @@ TEST (SpaceEffects, FullyDryGivesTheMonoSumOnBothSides)
         dry.mix = 0.0f;
         dry.sync = sync;
 
+        // The mix glides to dry over 20 ms; from then on nothing of the effect may be heard.
+        auto glide = noise (0.03, 0.5f, 4);
+        run (*effects, glide, dry);
+
         auto input = noise (0.3, 0.5f, sync ? 2 : 3);
         auto output = input;
         run (*effects, output, dry);

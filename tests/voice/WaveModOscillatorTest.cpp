@@ -683,3 +683,79 @@ TEST (QuadratureSine, ResetAfterNextStepReturnsThatStepThenStartsOver)
     EXPECT_DOUBLE_EQ (sine.step(), increment);
     EXPECT_NE (copy.step(), increment);
 }
+
+namespace
+{
+/** The generator stepped as the oscillator does: once per output sample its amplitude is kept,
+    then `steps` steps at the frequency `hzOf` gives for that sample. Returns the largest |sine|. */
+template <typename FrequencyOf>
+double largestSineUnder (FrequencyOf hzOf, double rate, int steps, int samples, bool keepAmplitude)
+{
+    QuadratureSine sine;
+    sine.setRate (rate);
+    double largest = 0.0;
+
+    for (int i = 0; i < samples; ++i)
+    {
+        sine.setFrequency (hzOf (i, sine));
+
+        if (keepAmplitude)
+            sine.keepUnitAmplitude();
+
+        for (int k = 0; k < steps; ++k)
+            largest = std::max (largest, std::abs (sine.step()));
+    }
+
+    return largest;
+}
+} // namespace
+
+TEST (QuadratureSine, KeepsItsLevelUnderAnyChangeOfFrequency)
+{
+    // Changes that pump the recurrence: a frequency that jumps in step with the wave, the
+    // flicker of a setting pushed once a block over a modulated one, random jumps over the whole
+    // range. The level a frequency gives is 1 / sqrt (1 - increment^2 / 4), at most sqrt 2.
+    struct Case
+    {
+        const char* name;
+        std::function<double (int, const QuadratureSine&)> hzOf;
+        int steps;
+    };
+
+    juce::Random random (7);
+    const Case cases[] = {
+        { "jumps in step with the wave", [] (int, const QuadratureSine& s) { return s.getSine() * s.getCosine() > 0.0 ? 7000.0 : 11000.0; }, 1 },
+        { "block-rate flicker, 16 samples", [] (int i, const QuadratureSine&) { return i % 16 == 0 ? 8800.0 : 9400.0; }, 1 },
+        { "block-rate flicker, oversampled", [] (int i, const QuadratureSine&) { return i % 32 == 0 ? 8800.0 : 9400.0; }, 4 },
+        { "random jumps", [&random] (int, const QuadratureSine&) { return 12000.0 * random.nextDouble(); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_LE (largestSineUnder (c.hzOf, 48000.0 * c.steps, c.steps, 200000, true), std::sqrt (2.0) + 1.0e-6);
+    }
+
+    // Without it a change in step with the wave, or at random, makes it grow: the check above
+    // has something to catch.
+    for (const auto* c : { &cases[0], &cases[3] })
+        EXPECT_GT (largestSineUnder (c->hzOf, 48000.0, 1, 200000, false), 2.0) << c->name;
+}
+
+TEST (QuadratureSine, AHeldFrequencyKeepsItsNumbers)
+{
+    // Scaling only where the level strayed: a held note steps exactly as the bare recurrence.
+    QuadratureSine kept, bare;
+
+    for (auto* sine : { &kept, &bare })
+    {
+        sine->setRate (192000.0);
+        sine->setFrequency (1234.5);
+    }
+
+    for (int i = 0; i < 480000; ++i)
+    {
+        kept.keepUnitAmplitude();
+        ASSERT_EQ (kept.step(), bare.step()) << i;
+    }
+}
