@@ -17,6 +17,8 @@ struct OscillatorBankRows
     double* carrierSin;
     double* modulatorCos;
     double* modulatorSin;
+    double* carrierChecked;     // per lane, the increment of the sample before the rows
+    double* modulatorChecked;
     double* lowpass1;
     double* lowpass2;
     float* held;

@@ -58,18 +58,19 @@ inline Vector flushed (Vector v, Vector threshold) noexcept
     return (v < threshold && v > -threshold) ? Vector {} : v;
 }
 
-/** QuadratureSine::keepUnitAmplitude() in every lane: the same measure, test and scale. */
-template <typename D>
-inline void keepUnitAmplitude (D& c, D& s, D increment) noexcept
+/** QuadratureSine::keepUnitAmplitude() in every lane whose increment changed: the same measure,
+    test and scale. */
+template <typename D, typename Longs>
+inline void keepUnitAmplitude (D& c, D& s, D increment, Longs changed) noexcept
 {
     const auto measure = c * c + s * s - increment * c * s;
-    const auto strays = measure > 0.0 && (measure - 1.0 > 1.0e-6 || 1.0 - measure > 1.0e-6);
-    bool any = false;
+    const auto strays = changed && measure > 0.0 && (measure - 1.0 > 1.0e-6 || 1.0 - measure > 1.0e-6);
+    Longs any = strays;
 
-    for (decltype (sizeof (int)) lane = 0; lane < sizeof (D) / sizeof (double); ++lane)
-        any = any || strays[lane] != 0;
+    for (decltype (sizeof (int)) lane = 1; lane < sizeof (D) / sizeof (double); ++lane)
+        any[0] |= strays[lane];
 
-    if (! any)
+    if (any[0] == 0)
         return;
 
     for (decltype (sizeof (int)) lane = 0; lane < sizeof (D) / sizeof (double); ++lane)
@@ -81,6 +82,31 @@ inline void keepUnitAmplitude (D& c, D& s, D increment) noexcept
             s[lane] *= scale;
         }
     }
+}
+
+/** Whether any lane of group k changes its increments within the rows, or against the sample
+    before them. */
+template <typename D, typename Longs, int L>
+inline bool incrementsChange (const OscillatorBankRows& rows, int k, int numSamples) noexcept
+{
+    auto carrier = loadRow<D> (rows.carrierChecked + k * L);
+    auto modulator = loadRow<D> (rows.modulatorChecked + k * L);
+    Longs changes {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto at = i * OscillatorBankRows::lanes + k * L;
+        const auto nextCarrier = loadRow<D> (rows.carrierIncrement + at);
+        const auto nextModulator = loadRow<D> (rows.modulatorIncrement + at);
+        changes |= (nextCarrier != carrier) | (nextModulator != modulator);
+        carrier = nextCarrier;
+        modulator = nextModulator;
+    }
+
+    for (decltype (sizeof (int)) lane = 1; lane < L; ++lane)
+        changes[0] |= changes[lane];
+
+    return changes[0] != 0;
 }
 
 template <int L, bool followsNote, int subSteps>
@@ -101,9 +127,14 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
     const F thresholdF = F {} + static_cast<float> (1.1754943508222875e-29);
     const F plusOne = F {} + 1.0f, minusOne = F {} - 1.0f, zeroF = F {};
 
+    using Longs = typename Vectors<L>::Longs;
     D carrierCos[allGroups], carrierSin[allGroups], modulatorCos[allGroups], modulatorSin[allGroups];
     D low1[allGroups], low2[allGroups];
     F held[allGroups], clock[allGroups];
+
+    // The levels are looked after only where an increment moves: a held note's lanes skip it.
+    bool changes[allGroups];
+    D carrierBefore[allGroups], modulatorBefore[allGroups];
 
     for (decltype (sizeof (int)) k = 0; k < groups; ++k)
     {
@@ -115,6 +146,9 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
         low2[k] = loadRow<D> (rows.lowpass2 + static_cast<int> (k) * L);
         held[k] = loadRow<F> (rows.held + static_cast<int> (k) * L);
         clock[k] = loadRow<F> (rows.count + static_cast<int> (k) * L);
+        carrierBefore[k] = loadRow<D> (rows.carrierChecked + static_cast<int> (k) * L);
+        modulatorBefore[k] = loadRow<D> (rows.modulatorChecked + static_cast<int> (k) * L);
+        changes[k] = incrementsChange<D, Longs, L> (rows, static_cast<int> (k), numSamples);
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -133,8 +167,13 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
             const auto gateModDepth = __builtin_convertvector (loadRow<F> (rows.gateModDepth + at), D);
             F result {};
 
-            keepUnitAmplitude (carrierCos[k], carrierSin[k], carrierStep);
-            keepUnitAmplitude (modulatorCos[k], modulatorSin[k], modulatorStep);
+            if (changes[k])
+            {
+                keepUnitAmplitude (carrierCos[k], carrierSin[k], carrierStep, carrierStep != carrierBefore[k]);
+                keepUnitAmplitude (modulatorCos[k], modulatorSin[k], modulatorStep, modulatorStep != modulatorBefore[k]);
+                carrierBefore[k] = carrierStep;
+                modulatorBefore[k] = modulatorStep;
+            }
 
             for (int step = 0; step < subSteps; ++step)
             {
@@ -193,6 +232,13 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
         storeRow (rows.lowpass2 + static_cast<int> (k) * L, low2[k]);
         storeRow (rows.held + static_cast<int> (k) * L, held[k]);
         storeRow (rows.count + static_cast<int> (k) * L, clock[k]);
+
+        if (numSamples > 0)
+        {
+            const auto last = (numSamples - 1) * OscillatorBankRows::lanes + static_cast<int> (k) * L;
+            storeRow (rows.carrierChecked + static_cast<int> (k) * L, loadRow<D> (rows.carrierIncrement + last));
+            storeRow (rows.modulatorChecked + static_cast<int> (k) * L, loadRow<D> (rows.modulatorIncrement + last));
+        }
     }
 }
 

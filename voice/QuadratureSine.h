@@ -113,11 +113,16 @@ public:
         return nextSin;
     }
 
-    /** Once per output sample, before its steps: where the measure above strayed from 1 by more
-        than unitTolerance, the state is scaled back onto it. A held frequency never strays that
-        far, so a held note's numbers are untouched. */
+    /** Once per output sample, before its steps: when the increment differs from the one the
+        last call saw and the measure above has strayed from 1 by more than unitTolerance, the
+        state is scaled back onto it. A held frequency is never looked at, so a held note's
+        numbers are untouched. */
     void keepUnitAmplitude() noexcept
     {
+        if (increment == checkedIncrement)
+            return;
+
+        checkedIncrement = increment;
         const auto measure = unitMeasure (cosine, sine, increment);
 
         if (strays (measure))
@@ -157,6 +162,10 @@ public:
     double getRate() const noexcept           { return rate; }
     double getRadiansPerHz() const noexcept   { return radiansPerHz; }
     double getIncrement() const noexcept      { return increment; }
+
+    /** The increment keepUnitAmplitude() saw last (the oscillator bank carries it across). */
+    double getCheckedIncrement() const noexcept { return checkedIncrement; }
+    void setCheckedIncrement (double checked) noexcept { checkedIncrement = checked; }
     double getHalfStep() const noexcept       { return halfStep; }
 
 private:
@@ -167,5 +176,6 @@ private:
     double radiansPerHz = juce::MathConstants<double>::twoPi / 48000.0;
     double increment = 0.0;
     double halfStep = 0.0;     // of the frequency set last: increment = incrementFor (halfStep)
+    double checkedIncrement = 0.0;
     double frequency = 0.0;
 };

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 
 /** The continuous settings a controller or host automation may move while a note sounds: levels,
     mixes, depths, the filter's envelope amount and resonance. A change glides there linearly over
@@ -22,6 +23,9 @@ public:
     {
         for (auto& glide : glides)
             glide.reset (sampleRate, glideSeconds);
+
+        glideSamples = static_cast<int> (std::floor (glideSeconds * sampleRate));
+        samplesLeft = 0;
     }
 
     /** Takes new values: live keeps where each glide stands, and each glides towards incoming. */
@@ -32,7 +36,10 @@ public:
             auto& glide = glides[i];
 
             if (incoming.*fields[i] != glide.getTargetValue())
+            {
                 glide.setTargetValue (incoming.*fields[i]);
+                samplesLeft = glide.isSmoothing() ? glideSamples : samplesLeft;
+            }
 
             live.*fields[i] = glide.getCurrentValue();
         }
@@ -46,32 +53,20 @@ public:
             glides[i].setCurrentAndTargetValue (glides[i].getTargetValue());
             live.*fields[i] = glides[i].getTargetValue();
         }
+
+        samplesLeft = 0;
     }
 
-    bool isGliding() const noexcept
-    {
-        for (const auto& glide : glides)
-            if (glide.isSmoothing())
-                return true;
-
-        return false;
-    }
+    /** All glides have one length: the last one started ends last. */
+    bool isGliding() const noexcept { return samplesLeft > 0; }
 
     /** One sample on: live takes each glide's next value. */
     void advance (VoiceSettings& live) noexcept
     {
         for (size_t i = 0; i < fields.size(); ++i)
             live.*fields[i] = glides[i].getNextValue();
-    }
 
-    /** Where a value is heading (the live value is where it stands). */
-    float targetOf (float VoiceSettings::*field) const noexcept
-    {
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (fields[i] == field)
-                return glides[i].getTargetValue();
-
-        return 0.0f;
+        samplesLeft = samplesLeft > 0 ? samplesLeft - 1 : 0;
     }
 
 private:
@@ -83,4 +78,5 @@ private:
     };
 
     std::array<juce::SmoothedValue<float>, fields.size()> glides;
+    int glideSamples = 0, samplesLeft = 0;
 };

@@ -52,6 +52,7 @@ void SynthVoiceMPE::applySettings (const VoiceSettings& newSettings) noexcept
 {
     settings = newSettings;
     glides.retarget (newSettings, settings);
+    depthTargets = { newSettings.pitchDepth, newSettings.depth2, newSettings.mixDepth, newSettings.gainDepth, newSettings.shiftDepth };
 
     if (envelope.isIdle())
         glides.settle (settings);
@@ -423,14 +424,15 @@ void SynthVoiceMPE::filterIntoBank (const OscillatorBank& bank, int lane, int fi
 
 void SynthVoiceMPE::beginBlock() noexcept
 {
-    // With every depth 0 the LFO's value reaches nothing: its wave need not be read. A depth
-    // gliding to or from 0 counts as heard.
-    plan.lfoHeard = lfoOn || heard (&VoiceSettings::pitchDepth) || heard (&VoiceSettings::depth2)
-                 || heard (&VoiceSettings::mixDepth) || heard (&VoiceSettings::gainDepth) || heard (&VoiceSettings::shiftDepth);
-    plan.sweepEndMoves = plan.lfoHeard && heard (&VoiceSettings::pitchDepth);
+    // With every depth 0 the LFO's value reaches nothing: its wave need not be read.
+    const auto& to = depthTargets;
+    const auto depth2Heard = heard (settings.depth2, to.depth2);
+    plan.lfoHeard = lfoOn || heard (settings.pitchDepth, to.pitch) || depth2Heard || heard (settings.mixDepth, to.mix)
+                 || heard (settings.gainDepth, to.gain) || heard (settings.shiftDepth, to.shift);
+    plan.sweepEndMoves = plan.lfoHeard && heard (settings.pitchDepth, to.pitch);
     plan.pitchMoves = lfoOn && settings.depth2ToPitch;
-    plan.widthMoves = settings.envelopeToWidth != 0.0f || (lfoOn && ! settings.depth2ToPitch && heard (&VoiceSettings::depth2));
-    plan.mixMoves = plan.lfoHeard && heard (&VoiceSettings::mixDepth);
+    plan.widthMoves = settings.envelopeToWidth != 0.0f || (lfoOn && ! settings.depth2ToPitch && depth2Heard);
+    plan.mixMoves = plan.lfoHeard && heard (settings.mixDepth, to.mix);
 
     // What holds still is set once; a depth of 0 makes its factor exactly 1, as per sample. What
     // moves keeps the last sample's value: the sweep's end reaches the frequency a sample late.

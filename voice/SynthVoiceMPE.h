@@ -68,10 +68,8 @@ private:
     void silenceIfNotFinite() noexcept;
     bool stateIsFinite() const noexcept;
     void advanceGlides() noexcept;
-    bool heard (float VoiceSettings::*depth) const noexcept
-    {
-        return settings.*depth != 0.0f || glides.targetOf (depth) != 0.0f;
-    }
+    /** A depth gliding to or from 0 counts as heard. */
+    static bool heard (float live, float target) noexcept { return live != 0.0f || target != 0.0f; }
 
     /** What one sample's control leaves for the rest of the chain. */
     struct SampleControl
@@ -155,6 +153,12 @@ private:
     // settings of the current block; the gliding ones where their glides stand
     VoiceSettings settings;
     SettingGlides glides;
+    struct LfoDepths
+    {
+        float pitch = 0.0f, depth2 = 0.0f, mix = 0.0f, gain = 0.0f, shift = 0.0f;
+    };
+
+    LfoDepths depthTargets;   // where the LFO's depths glide to
     juce::SmoothedValue<float> noteGainGlide { 1.0f };   // a legato note's gain moves, not steps
     bool lfoOn = false;
     float lastLfoValue = 0.0f;

@@ -21,11 +21,11 @@ bool VoiceEnvelope::setParameters (float attack, float decay, float sustain, flo
     {
         sustainTarget = newSustain;
 
-        // A silent envelope has no level to keep smooth: the next note starts with the new one.
-        if (state == State::idle)
-            sustainLevel = sustainTarget;
-        else
+        // Only a held level has to move there; a decay simply aims at the new one from here on.
+        if (state == State::sustain)
             sustainStep = std::abs (sustainTarget - sustainLevel) / std::max (1.0f, sustainGlideSeconds * sampleRate);
+        else
+            sustainLevel = sustainTarget;
     }
 
     return before != std::make_tuple (attackTime, decayTime, sustainTarget, releaseTime, curveRatio);
@@ -48,7 +48,7 @@ void VoiceEnvelope::recompute() noexcept
     releaseCoef = std::exp (-curveSpan / std::max (0.0001f, releaseTime * sampleRate));
 
     // the curves aim 0.0001 below their targets so that they cross them
-    decayBase = (sustainLevel - 0.0001f) * (1.0f - decayCoef);
+    decayBase = (sustainTarget - 0.0001f) * (1.0f - decayCoef);
     releaseBase = -0.0001f * (1.0f - releaseCoef);
 }
 
@@ -56,7 +56,6 @@ void VoiceEnvelope::glideSustain() noexcept
 {
     sustainLevel = sustainLevel < sustainTarget ? std::min (sustainLevel + sustainStep, sustainTarget)
                                                 : std::max (sustainLevel - sustainStep, sustainTarget);
-    decayBase = (sustainLevel - 0.0001f) * (1.0f - decayCoef);
 }
 
 void VoiceEnvelope::reset() noexcept
@@ -88,9 +87,6 @@ void VoiceEnvelope::noteOff() noexcept
 
 float VoiceEnvelope::step() noexcept
 {
-    if (sustainLevel != sustainTarget)
-        glideSustain();
-
     switch (state)
     {
         case State::attack:
@@ -106,9 +102,10 @@ float VoiceEnvelope::step() noexcept
         case State::decay:
             level = level * decayCoef + decayBase;
 
-            if (sustainLevel > 0.0f && level <= sustainLevel)
+            if (sustainTarget > 0.0f && level <= sustainTarget)
             {
                 state = State::sustain;
+                sustainLevel = sustainTarget;
             }
             else if (level <= endLevel)
             {
@@ -118,6 +115,9 @@ float VoiceEnvelope::step() noexcept
             break;
 
         case State::sustain:
+            if (sustainLevel != sustainTarget)
+                glideSustain();
+
             level = sustainLevel;
             break;
 
@@ -133,7 +133,6 @@ float VoiceEnvelope::step() noexcept
 
         case State::idle:
             level = 0.0f;
-            sustainLevel = sustainTarget;
             break;
     }
 

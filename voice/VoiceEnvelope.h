@@ -51,8 +51,6 @@ public:
     bool isIdle() const noexcept { return state == State::idle; }
     float getLevel() const noexcept { return level; }
     float getReleaseTime() const noexcept { return releaseTime; }
-    /** The sustain level in effect: the set one, or where the glide towards it has got. */
-    float getSustainLevel() const noexcept { return sustainLevel; }
 
 private:
     static constexpr float endLevel = 0.00004f;
@@ -61,7 +59,7 @@ private:
 
     float sampleRate = 44100.0f;
     float attackTime = 0.0114f, decayTime = 0.5014f, sustainLevel = 0.5f;
-    float sustainTarget = 0.5f, sustainStep = 0.0f;   // sustainLevel moves to the target by the step
+    float sustainTarget = 0.5f, sustainStep = 0.0f;   // a held sustainLevel moves to the target by the step
     float releaseSetting = 0.1f, releaseTime = 0.1f, curveRatio = 0.1f;
     bool fastKill = false;
 

@@ -145,20 +145,20 @@ TEST (SteadySound, LfoModulationIsTheSameAtEveryBlockSize)
 TEST (SteadySound, VibratoReachesItsFullDepthAtEveryBlockSize)
 {
     // A square LFO holds the sweep's end at (1 ± depth) × End in turn: each half plays one pitch.
-    // At 0.1 Hz a half lasts 5 s; the pitch is read well inside the first two halves.
+    // At 0.5 Hz a half lasts 1 s; the pitch is read well inside the first two halves.
     constexpr float end = 0.6f, depthKnob = 0.8f;
     const auto depth = 0.2f * depthKnob * depthKnob * depthKnob;
     const auto pitchOf = [] (float endValue) { return std::pow (2.0, ((2.0 * endValue - 1.0) * 36.0) / 12.0); };
     const auto expected = pitchOf (std::min (1.0f, (1.0f + depth) * end)) / pitchOf ((1.0f - depth) * end);
-    const auto settings = with (pureSine, { { Param::lfowave, 0.75f }, { Param::lforate, 0.0f }, { Param::lfoend, depthKnob },
+    const auto settings = with (pureSine, { { Param::lfowave, 0.75f }, { Param::lforate, 0.349485f }, { Param::lfoend, depthKnob },
                                             { Param::pe1, end }, { Param::oversmpld, 0.0f } });
 
     for (const auto blockSize : { 1, 16, 512 })
     {
-        const auto x = measure::samples (play (settings, heldNotes ({ 45 }), static_cast<int> (8 * rate), blockSize), 0);
+        const auto x = measure::samples (play (settings, heldNotes ({ 45 }), static_cast<int> (2 * rate), blockSize), 0);
         const auto at = [&] (double seconds) { return std::vector<float> (x.begin() + static_cast<long> (seconds * rate),
-                                                                          x.begin() + static_cast<long> ((seconds + 1.0) * rate)); };
-        const auto ratio = measure::risingCrossingFrequency (at (1.5), rate) / measure::risingCrossingFrequency (at (6.0), rate);
+                                                                          x.begin() + static_cast<long> ((seconds + 0.5) * rate)); };
+        const auto ratio = measure::risingCrossingFrequency (at (0.25), rate) / measure::risingCrossingFrequency (at (1.25), rate);
         EXPECT_NEAR (ratio / expected, 1.0, 0.01 * (expected - 1.0)) << "block " << blockSize;
     }
 }

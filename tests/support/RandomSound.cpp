@@ -18,7 +18,7 @@ Sound make (juce::int64 seed, bool lfoOn)
     }
 
     sound.values[Param::arpon] = 0.0f;
-    sound.values[Param::lfowave] = lfoOn ? 0.25f + 0.75f * random.nextFloat() : 0.24f * random.nextFloat();
+    sound.values[Param::lfowave] = lfoOn ? 0.25f + 0.75f * random.nextFloat() : 0.0f;
     return sound;
 }
 
@@ -106,8 +106,9 @@ Measures playHeldChord (const Sound& sound, bool oversampled, int blockSize, dou
                                 - rmsDecibels (left.data() + total - 2 * twoSeconds, twoSeconds);
 
     // A slow LFO moves the level over more than the windows: no growth can be read from them.
-    const auto lfoRate = 0.1f * std::pow (100.0f, sound.values[Param::lforate]);
-    measures.growthMeaningful = sound.values[Param::lfowave] < 0.25f || lfoRate >= 1.0f;
+    // (The values as the parameters took them: stepped ones snap to their steps.)
+    const auto lfoRate = 0.1f * std::pow (100.0f, synth.value (Param::lforate));
+    measures.growthMeaningful = synth.value (Param::lfowave) < 0.25f || lfoRate >= 1.0f;
 
     if (reference.empty())
         reference = left;
