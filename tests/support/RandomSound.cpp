@@ -105,10 +105,13 @@ Measures playHeldChord (const Sound& sound, bool oversampled, int blockSize, dou
         measures.growthDecibels = rmsDecibels (left.data() + total - twoSeconds, twoSeconds)
                                 - rmsDecibels (left.data() + total - 2 * twoSeconds, twoSeconds);
 
-    // A slow LFO moves the level over more than the windows: no growth can be read from them.
-    // (The values as the parameters took them: stepped ones snap to their steps.)
+    // Growth is read only where a steady note should be steady: no LFO slower than the windows,
+    // no echoes and reverb still building up, the attack over, and a level well above the
+    // noise of the arithmetic. (The values as the parameters took them: stepped ones snap.)
     const auto lfoRate = 0.1f * std::pow (100.0f, synth.value (Param::lforate));
-    measures.growthMeaningful = synth.value (Param::lfowave) < 0.25f || lfoRate >= 1.0f;
+    const auto lastLevel = rmsDecibels (left.data() + total - twoSeconds, twoSeconds);
+    measures.growthMeaningful = (synth.value (Param::lfowave) < 0.25f || lfoRate >= 1.0f) && synth.value (Param::fxon) < 0.5f
+                             && synth.value (Param::attack1) < 1.0f && lastLevel > -70.0f;
 
     if (reference.empty())
         reference = left;

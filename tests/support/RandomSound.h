@@ -25,7 +25,7 @@ struct Measures
     int longestFullScaleRun = 0;     // samples in a row at ±1.0 after the limiter
     float firstSecondPeak = 0.0f;    // the sound's own level, before anything could grow
     float growthDecibels = 0.0f;     // RMS of the last 2 s against the 2 s before
-    bool growthMeaningful = false;   // the LFO is off or cycles within the windows
+    bool growthMeaningful = false;   // nothing but a fault could make the level grow
     bool differsFromFirstBlockSize = false;
 
     /** Empty when the render is sound, else what is wrong with it. */
