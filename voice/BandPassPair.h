@@ -87,8 +87,9 @@ public:
 
     bool stateIsFinite() const noexcept
     {
-        return std::isfinite (lowFilter.s1) && std::isfinite (lowFilter.s2) && std::isfinite (highFilter.s1)
-            && std::isfinite (highFilter.s2);
+        // x - x is 0 for a finite x and not a number otherwise: one sum tells for all
+        return (lowFilter.s1 - lowFilter.s1) + (lowFilter.s2 - lowFilter.s2) + (highFilter.s1 - highFilter.s1)
+                   + (highFilter.s2 - highFilter.s2) == 0.0f;
     }
 
     float getSampleRate() const noexcept { return sampleRate; }

@@ -34,8 +34,10 @@ void OscillatorBank::load (int lane, const WaveModOscillator& oscillator) noexce
     carrierSin[lane] = oscillator.carrier.getSine();
     modulatorCos[lane] = oscillator.modulator.getCosine();
     modulatorSin[lane] = oscillator.modulator.getSine();
-    carrierChecked[lane] = oscillator.carrier.getCheckedIncrement();
-    modulatorChecked[lane] = oscillator.modulator.getCheckedIncrement();
+    carrierLast[lane] = oscillator.carrier.getLastIncrement();
+    modulatorLast[lane] = oscillator.modulator.getLastIncrement();
+    carrierDrift[lane] = oscillator.carrier.getDrift();
+    modulatorDrift[lane] = oscillator.modulator.getDrift();
     lowpass1[lane] = oscillator.lp1;
     lowpass2[lane] = oscillator.lp2;
     held[lane] = oscillator.heldValue;
@@ -47,8 +49,8 @@ void OscillatorBank::store (int lane, WaveModOscillator& oscillator) const noexc
 {
     oscillator.carrier.setState (carrierCos[lane], carrierSin[lane]);
     oscillator.modulator.setState (modulatorCos[lane], modulatorSin[lane]);
-    oscillator.carrier.setCheckedIncrement (carrierChecked[lane]);
-    oscillator.modulator.setCheckedIncrement (modulatorChecked[lane]);
+    oscillator.carrier.setDrift (carrierLast[lane], carrierDrift[lane]);
+    oscillator.modulator.setDrift (modulatorLast[lane], modulatorDrift[lane]);
     oscillator.lp1 = lowpass1[lane];
     oscillator.lp2 = lowpass2[lane];
     oscillator.heldValue = held[lane];
@@ -58,7 +60,7 @@ void OscillatorBank::store (int lane, WaveModOscillator& oscillator) const noexc
 void OscillatorBank::clearLane (int lane, int numSamples) noexcept
 {
     carrierCos[lane] = carrierSin[lane] = modulatorCos[lane] = modulatorSin[lane] = 0.0;
-    carrierChecked[lane] = modulatorChecked[lane] = 0.0;
+    carrierLast[lane] = modulatorLast[lane] = carrierDrift[lane] = modulatorDrift[lane] = 0.0;
     lowpass1[lane] = lowpass2[lane] = 0.0;
     held[lane] = count[lane] = 0.0f;
     laterFrom[lane] = laterTo[lane] = 0;
@@ -94,7 +96,7 @@ void OscillatorBank::incrementsFromHalfSteps (int lane, int from, int to) noexce
 OscillatorBankRows OscillatorBank::rows() noexcept
 {
     return { laterFrom, laterTo, carrierIncrement, modulatorIncrement, carrierCos, carrierSin, modulatorCos,
-             modulatorSin, carrierChecked, modulatorChecked, lowpass1, lowpass2, held, count, periodSamples, widthTerm, heldGain, gateGain, gateLevel,
+             modulatorSin, carrierLast, modulatorLast, carrierDrift, modulatorDrift, lowpass1, lowpass2, held, count, periodSamples, widthTerm, heldGain, gateGain, gateLevel,
              gateModDepth, jitter, output };
 }
 

@@ -81,7 +81,7 @@ private:
     int stepWidth = lanesPerStep();
 
     double carrierCos[lanes] {}, carrierSin[lanes] {}, modulatorCos[lanes] {}, modulatorSin[lanes] {};
-    double carrierChecked[lanes] {}, modulatorChecked[lanes] {};
+    double carrierLast[lanes] {}, modulatorLast[lanes] {}, carrierDrift[lanes] {}, modulatorDrift[lanes] {};
     double lowpass1[lanes] {}, lowpass2[lanes] {};
     float held[lanes] {}, count[lanes] {};
 

@@ -17,8 +17,10 @@ struct OscillatorBankRows
     double* carrierSin;
     double* modulatorCos;
     double* modulatorSin;
-    double* carrierChecked;     // per lane, the increment of the sample before the rows
-    double* modulatorChecked;
+    double* carrierLast;        // per lane: the increment of the sample before the rows,
+    double* modulatorLast;
+    double* carrierDrift;       // and the changes summed since the level was looked at
+    double* modulatorDrift;
     double* lowpass1;
     double* lowpass2;
     float* held;

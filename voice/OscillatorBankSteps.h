@@ -58,30 +58,57 @@ inline Vector flushed (Vector v, Vector threshold) noexcept
     return (v < threshold && v > -threshold) ? Vector {} : v;
 }
 
-/** QuadratureSine::keepUnitAmplitude() in every lane whose increment changed: the same measure,
-    test and scale. */
-template <typename D, typename Longs>
-inline void keepUnitAmplitude (D& c, D& s, D increment, Longs changed) noexcept
+/** Whether any lane of a mask is set: the halves ORed together down to one lane. */
+template <typename Longs>
+inline bool anyLane (Longs m) noexcept
 {
-    const auto measure = c * c + s * s - increment * c * s;
-    const auto strays = changed && measure > 0.0 && (measure - 1.0 > 1.0e-6 || 1.0 - measure > 1.0e-6);
-    Longs any = strays;
+    constexpr auto lanes = sizeof (Longs) / sizeof (long long);
 
-    for (decltype (sizeof (int)) lane = 1; lane < sizeof (D) / sizeof (double); ++lane)
-        any[0] |= strays[lane];
+    if constexpr (lanes == 8)
+        m |= __builtin_shufflevector (m, m, 4, 5, 6, 7, 0, 1, 2, 3);
 
-    if (any[0] == 0)
-        return;
-
-    for (decltype (sizeof (int)) lane = 0; lane < sizeof (D) / sizeof (double); ++lane)
+    if constexpr (lanes >= 4)
     {
-        if (strays[lane] != 0)
-        {
-            const auto scale = 1.0 / __builtin_sqrt (measure[lane]);
-            c[lane] *= scale;
-            s[lane] *= scale;
-        }
+        if constexpr (lanes == 8)
+            m |= __builtin_shufflevector (m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+        else
+            m |= __builtin_shufflevector (m, m, 2, 3, 0, 1);
     }
+
+    return (m[0] | m[1]) != 0;
+}
+
+/** |x|: the sign bit cleared, as std::abs does it. */
+template <typename D>
+inline D magnitude (D x) noexcept
+{
+    typedef long long Bits __attribute__ ((vector_size (sizeof (D))));
+    Bits bits;
+    __builtin_memcpy (&bits, &x, sizeof (x));
+    bits &= 0x7fffffffffffffffLL;
+    __builtin_memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+
+/** QuadratureSine::keepUnitAmplitude() in the lanes that are due (their summed changes past
+    its drift limit), the same measure, test and scale. */
+template <typename D, typename Longs>
+inline void scaleOntoUnit (D& c, D& s, D increment, D& drift, Longs due) noexcept
+{
+    // masks are all ones or all zeros: bitwise operators combine them without further compares
+    const auto measure = c * c + s * s - increment * c * s;
+    const Longs strays = due & (measure > 0.0) & ((measure - 1.0 > 1.0e-6) | (1.0 - measure > 1.0e-6));
+    const Longs far = strays & ((measure - 1.0 >= 0.1) | (1.0 - measure >= 0.1));
+    D scale = strays ? 1.5 - 0.5 * measure : D {} + 1.0;
+
+    if (anyLane (far))
+        for (decltype (sizeof (int)) lane = 0; lane < sizeof (D) / sizeof (double); ++lane)
+            if (far[lane] != 0)
+                scale[lane] = 1.0 / __builtin_sqrt (measure[lane]);
+
+    c *= scale;
+    s *= scale;
+    drift = due ? D {} : drift;
 }
 
 /** Whether any lane of group k changes its increments within the rows, or against the sample
@@ -89,10 +116,11 @@ inline void keepUnitAmplitude (D& c, D& s, D increment, Longs changed) noexcept
 template <typename D, typename Longs, int L>
 inline bool incrementsChange (const OscillatorBankRows& rows, int k, int numSamples) noexcept
 {
-    auto carrier = loadRow<D> (rows.carrierChecked + k * L);
-    auto modulator = loadRow<D> (rows.modulatorChecked + k * L);
+    auto carrier = loadRow<D> (rows.carrierLast + k * L);
+    auto modulator = loadRow<D> (rows.modulatorLast + k * L);
     Longs changes {};
 
+    // a moving voice shows it at once; the masks are gathered eight samples at a time
     for (int i = 0; i < numSamples; ++i)
     {
         const auto at = i * OscillatorBankRows::lanes + k * L;
@@ -101,16 +129,19 @@ inline bool incrementsChange (const OscillatorBankRows& rows, int k, int numSamp
         changes |= (nextCarrier != carrier) | (nextModulator != modulator);
         carrier = nextCarrier;
         modulator = nextModulator;
+
+        if ((i & 7) == 0 && anyLane (changes))
+            return true;
     }
 
-    for (decltype (sizeof (int)) lane = 1; lane < L; ++lane)
-        changes[0] |= changes[lane];
-
-    return changes[0] != 0;
+    return anyLane (changes);
 }
 
-template <int L, bool followsNote, int subSteps>
-inline void runLanes (const OscillatorBankRows& rows, int numSamples, double lowpassCoef, int usedLanes) noexcept
+/** Steps the lanes; with keepsLevels, the groups whose changes flag is set look after their sines'
+    levels (a separate build of the loop: held notes' pieces run without that code in the way). */
+template <int L, bool followsNote, int subSteps, bool keepsLevels>
+inline void runLanes (const OscillatorBankRows& rows, int numSamples, double lowpassCoef, int usedLanes,
+                      const bool* changes) noexcept
 {
     using D = typename Vectors<L>::Doubles;
     using F = typename Vectors<L>::Floats;
@@ -132,9 +163,7 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
     D low1[allGroups], low2[allGroups];
     F held[allGroups], clock[allGroups];
 
-    // The levels are looked after only where an increment moves: a held note's lanes skip it.
-    bool changes[allGroups];
-    D carrierBefore[allGroups], modulatorBefore[allGroups];
+    D carrierLast[allGroups], modulatorLast[allGroups], carrierDrift[allGroups], modulatorDrift[allGroups];
 
     for (decltype (sizeof (int)) k = 0; k < groups; ++k)
     {
@@ -146,9 +175,10 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
         low2[k] = loadRow<D> (rows.lowpass2 + static_cast<int> (k) * L);
         held[k] = loadRow<F> (rows.held + static_cast<int> (k) * L);
         clock[k] = loadRow<F> (rows.count + static_cast<int> (k) * L);
-        carrierBefore[k] = loadRow<D> (rows.carrierChecked + static_cast<int> (k) * L);
-        modulatorBefore[k] = loadRow<D> (rows.modulatorChecked + static_cast<int> (k) * L);
-        changes[k] = incrementsChange<D, Longs, L> (rows, static_cast<int> (k), numSamples);
+        carrierLast[k] = loadRow<D> (rows.carrierLast + static_cast<int> (k) * L);
+        modulatorLast[k] = loadRow<D> (rows.modulatorLast + static_cast<int> (k) * L);
+        carrierDrift[k] = loadRow<D> (rows.carrierDrift + static_cast<int> (k) * L);
+        modulatorDrift[k] = loadRow<D> (rows.modulatorDrift + static_cast<int> (k) * L);
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -167,12 +197,22 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
             const auto gateModDepth = __builtin_convertvector (loadRow<F> (rows.gateModDepth + at), D);
             F result {};
 
-            if (changes[k])
+            // QuadratureSine::keepUnitAmplitude(): the changes of the increments summed, and the
+            // lanes past the limit looked at
+            if (keepsLevels && changes[k])
             {
-                keepUnitAmplitude (carrierCos[k], carrierSin[k], carrierStep, carrierStep != carrierBefore[k]);
-                keepUnitAmplitude (modulatorCos[k], modulatorSin[k], modulatorStep, modulatorStep != modulatorBefore[k]);
-                carrierBefore[k] = carrierStep;
-                modulatorBefore[k] = modulatorStep;
+                carrierDrift[k] += magnitude (carrierStep - carrierLast[k]);
+                modulatorDrift[k] += magnitude (modulatorStep - modulatorLast[k]);
+                carrierLast[k] = carrierStep;
+                modulatorLast[k] = modulatorStep;
+                const Longs carrierDue = carrierDrift[k] > 2.0e-5;
+                const Longs modulatorDue = modulatorDrift[k] > 2.0e-5;
+
+                if (anyLane (carrierDue | modulatorDue))
+                {
+                    scaleOntoUnit (carrierCos[k], carrierSin[k], carrierStep, carrierDrift[k], carrierDue);
+                    scaleOntoUnit (modulatorCos[k], modulatorSin[k], modulatorStep, modulatorDrift[k], modulatorDue);
+                }
             }
 
             for (int step = 0; step < subSteps; ++step)
@@ -233,12 +273,10 @@ inline void runLanes (const OscillatorBankRows& rows, int numSamples, double low
         storeRow (rows.held + static_cast<int> (k) * L, held[k]);
         storeRow (rows.count + static_cast<int> (k) * L, clock[k]);
 
-        if (numSamples > 0)
-        {
-            const auto last = (numSamples - 1) * OscillatorBankRows::lanes + static_cast<int> (k) * L;
-            storeRow (rows.carrierChecked + static_cast<int> (k) * L, loadRow<D> (rows.carrierIncrement + last));
-            storeRow (rows.modulatorChecked + static_cast<int> (k) * L, loadRow<D> (rows.modulatorIncrement + last));
-        }
+        storeRow (rows.carrierLast + static_cast<int> (k) * L, carrierLast[k]);
+        storeRow (rows.modulatorLast + static_cast<int> (k) * L, modulatorLast[k]);
+        storeRow (rows.carrierDrift + static_cast<int> (k) * L, carrierDrift[k]);
+        storeRow (rows.modulatorDrift + static_cast<int> (k) * L, modulatorDrift[k]);
     }
 }
 
@@ -276,16 +314,59 @@ inline void incrementsOfHalfSteps (const OscillatorBankRows& rows, int numSample
     }
 }
 
-/** The four specialisations: per mode and step count, so the loop has no branch on either. */
+/** A value as a type, for choosing a specialisation (not the library's: see the top). */
+template <typename T, T v>
+struct Constant
+{
+    static constexpr T value = v;
+};
+
+/** The specialisations: per mode, step count and whether any group's increments move, so the
+    loop has no branch on either. */
 template <int L>
 inline void runAll (const OscillatorBankRows& rows, int numSamples, bool followsNote, int subSteps, double lowpassCoef,
                     int usedLanes) noexcept
 {
+    using D = typename Vectors<L>::Doubles;
+    using Longs = typename Vectors<L>::Longs;
+    constexpr auto allGroups = OscillatorBankRows::lanes / L;
+    const auto wanted = (usedLanes + L - 1) / L;
+    const auto groups = wanted < allGroups ? wanted : allGroups;
+
+    // The levels are looked after only where an increment moves: a held note's lanes skip it.
+    bool changes[static_cast<decltype (sizeof (int))> (allGroups)] {};
+    bool anyChanges = false;
+
+    for (int k = 0; k < groups; ++k)
+    {
+        changes[k] = incrementsChange<D, Longs, L> (rows, k, numSamples);
+        anyChanges = anyChanges || changes[k];
+    }
+
+    const auto run = [&] (auto follows, auto steps, auto keeps)
+    {
+        runLanes<L, decltype (follows)::value, decltype (steps)::value, decltype (keeps)::value> (rows, numSamples, lowpassCoef,
+                                                                                                 usedLanes, changes);
+    };
+
+    using Yes = Constant<bool, true>;
+    using No = Constant<bool, false>;
+    using Four = Constant<int, 4>;
+    using One = Constant<int, 1>;
+
     if (followsNote)
-        subSteps == 4 ? runLanes<L, true, 4> (rows, numSamples, lowpassCoef, usedLanes)
-                      : runLanes<L, true, 1> (rows, numSamples, lowpassCoef, usedLanes);
+    {
+        if (subSteps == 4)
+            anyChanges ? run (Yes {}, Four {}, Yes {}) : run (Yes {}, Four {}, No {});
+        else
+            anyChanges ? run (Yes {}, One {}, Yes {}) : run (Yes {}, One {}, No {});
+    }
     else
-        subSteps == 4 ? runLanes<L, false, 4> (rows, numSamples, lowpassCoef, usedLanes)
-                      : runLanes<L, false, 1> (rows, numSamples, lowpassCoef, usedLanes);
+    {
+        if (subSteps == 4)
+            anyChanges ? run (No {}, Four {}, Yes {}) : run (No {}, Four {}, No {});
+        else
+            anyChanges ? run (No {}, One {}, Yes {}) : run (No {}, One {}, No {});
+    }
 }
 } // namespace

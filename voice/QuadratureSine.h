@@ -113,23 +113,26 @@ public:
         return nextSin;
     }
 
-    /** Once per output sample, before its steps: when the increment differs from the one the
-        last call saw and the measure above has strayed from 1 by more than unitTolerance, the
-        state is scaled back onto it. A held frequency is never looked at, so a held note's
-        numbers are untouched. */
+    /** Once per output sample, before its steps. The changes of the increment since the last
+        look are summed; once they pass driftLimit (which bounds how far the measure above can
+        have moved) the measure is looked at, and where it strayed from 1 by more than
+        unitTolerance the state is scaled back onto it. A held frequency is never looked at, so a
+        held note's numbers are untouched. */
     void keepUnitAmplitude() noexcept
     {
-        if (increment == checkedIncrement)
+        drift += std::abs (increment - lastIncrement);
+        lastIncrement = increment;
+
+        if (! (drift > driftLimit))
             return;
 
-        checkedIncrement = increment;
+        drift = 0.0;
         const auto measure = unitMeasure (cosine, sine, increment);
 
         if (strays (measure))
         {
-            const auto scale = 1.0 / std::sqrt (measure);
-            cosine *= scale;
-            sine *= scale;
+            cosine *= unitScale (measure);
+            sine *= unitScale (measure);
         }
     }
 
@@ -145,8 +148,19 @@ public:
         return measure > 0.0 && (measure - 1.0 > unitTolerance || 1.0 - measure > unitTolerance);
     }
 
+    /** 1 / sqrt (measure): near 1 (all a moving frequency leaves) one Newton step does. */
+    static double unitScale (double measure) noexcept
+    {
+        const auto far = measure - 1.0 >= 0.1 || 1.0 - measure >= 0.1;
+        return far ? 1.0 / std::sqrt (measure) : 1.5 - 0.5 * measure;
+    }
+
     /** About 5e-7 in level, -126 dB. */
     static constexpr double unitTolerance = 1.0e-6;
+
+    /** The measure moves by at most the change of the increment times |c·s|, below 1.8: about
+        3.4e-5, -95 dB in level, between looks. */
+    static constexpr double driftLimit = 2.0e-5;
 
     /** Once per output sample, not per step: the values that matter never come near the threshold. */
     void flush() noexcept
@@ -163,9 +177,11 @@ public:
     double getRadiansPerHz() const noexcept   { return radiansPerHz; }
     double getIncrement() const noexcept      { return increment; }
 
-    /** The increment keepUnitAmplitude() saw last (the oscillator bank carries it across). */
-    double getCheckedIncrement() const noexcept { return checkedIncrement; }
-    void setCheckedIncrement (double checked) noexcept { checkedIncrement = checked; }
+    /** What keepUnitAmplitude() keeps between samples: the increment it saw last and the sum of
+        changes since it last looked (the oscillator bank carries them across). */
+    double getLastIncrement() const noexcept  { return lastIncrement; }
+    double getDrift() const noexcept          { return drift; }
+    void setDrift (double lastSeen, double sum) noexcept { lastIncrement = lastSeen; drift = sum; }
     double getHalfStep() const noexcept       { return halfStep; }
 
 private:
@@ -176,6 +192,6 @@ private:
     double radiansPerHz = juce::MathConstants<double>::twoPi / 48000.0;
     double increment = 0.0;
     double halfStep = 0.0;     // of the frequency set last: increment = incrementFor (halfStep)
-    double checkedIncrement = 0.0;
+    double lastIncrement = 0.0, drift = 0.0;
     double frequency = 0.0;
 };

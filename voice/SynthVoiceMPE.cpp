@@ -254,8 +254,10 @@ void SynthVoiceMPE::seedRandom (juce::int64 seed) noexcept
 
 bool SynthVoiceMPE::stateIsFinite() const noexcept
 {
-    return oscillator.stateIsFinite() && filters.stateIsFinite() && std::isfinite (dcX1) && std::isfinite (dcY1)
-        && std::isfinite (shapedHistory[0]) && std::isfinite (shapedHistory[1]) && std::isfinite (envelope.getLevel());
+    // x - x is 0 for a finite x and not a number otherwise: one sum tells for all
+    const auto finiteSum = [] (auto... x) { return ((x - x) + ...) == 0; };
+    return oscillator.stateIsFinite() && filters.stateIsFinite()
+        && finiteSum (dcX1, dcY1, shapedHistory[0], shapedHistory[1], envelope.getLevel());
 }
 
 void SynthVoiceMPE::silenceIfNotFinite() noexcept

@@ -118,9 +118,11 @@ void WaveModOscillator::restart() noexcept
 
 bool WaveModOscillator::stateIsFinite() const noexcept
 {
-    return std::isfinite (carrier.getCosine()) && std::isfinite (carrier.getSine()) && std::isfinite (modulator.getCosine())
-        && std::isfinite (modulator.getSine()) && std::isfinite (heldValue) && std::isfinite (lp1) && std::isfinite (lp2)
-        && std::isfinite (count);
+    // x - x is 0 for a finite x and not a number otherwise: one sum tells for all
+    const auto sum = (carrier.getCosine() - carrier.getCosine()) + (carrier.getSine() - carrier.getSine())
+                   + (modulator.getCosine() - modulator.getCosine()) + (modulator.getSine() - modulator.getSine())
+                   + (lp1 - lp1) + (lp2 - lp2) + static_cast<double> ((heldValue - heldValue) + (count - count));
+    return sum == 0.0;
 }
 
 void WaveModOscillator::updateRatio() noexcept
