@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "PitchWheel.h"
 #include "common/ProductInfo.h"
+#include "presets/FactoryPrograms.h"
 #include "SharedTempo.h"
 #include "common/StateBlock.h"
 #include "TempoGuard.h"
@@ -28,8 +29,6 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     dataFolderPath = makerDataPath (productName);
     dataFolder = juce::File (dataFolderPath);
     createDataFolder();
-
-    programName = "no name";
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
         rawValue[i] = parameterTree.getRawParameterValue (parameterTable[i].id);
@@ -125,19 +124,41 @@ const juce::String PlainSynthAudioProcessor::getName() const
     return productName;
 }
 
-void PlainSynthAudioProcessor::setCurrentProgram (int)
+int PlainSynthAudioProcessor::getNumPrograms()
 {
-    updateHostDisplay();
+    return juce::jmax (1, kestrune::factoryPrograms::count());
 }
 
-const juce::String PlainSynthAudioProcessor::getProgramName (int)
+int PlainSynthAudioProcessor::getCurrentProgram()
 {
-    return programName;
+    return kestrune::factoryPrograms::indexOf (presetManager.program->metadata.name).value_or (lastHostProgram);
 }
 
-void PlainSynthAudioProcessor::changeProgramName (int, const juce::String& newName)
+void PlainSynthAudioProcessor::setCurrentProgram (int index)
 {
-    programName = newName;
+    if (index < 0 || index >= kestrune::factoryPrograms::count())
+        return;
+
+    {
+        // An LV2 host restores a preset from a thread of its own; the browser's lists and the
+        // toolbar belong to the message thread.
+        const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        std::unique_ptr<juce::MessageManagerLock> lock;
+
+        if (messages != nullptr && ! messages->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+
+        lastHostProgram = index;
+        kestrune::factoryPrograms::load (presetManager, index);
+    }
+
+    announceParameterValues();
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+const juce::String PlainSynthAudioProcessor::getProgramName (int index)
+{
+    return kestrune::factoryPrograms::name (index);
 }
 
 bool PlainSynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -393,6 +414,16 @@ Arpeggiator::Transport PlainSynthAudioProcessor::currentTransport() const noexce
     return transport;
 }
 
+void PlainSynthAudioProcessor::announceParameterValues()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    // Reported as changed, each value reaches the wrapper's list of values to send.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
 void PlainSynthAudioProcessor::saveSharedTempo()
 {
     if (sharedTempo::save (sharedTempo::file(), internalBpm.load()) == sharedTempo::SaveResult::cannotCreate)
@@ -424,6 +455,7 @@ void PlainSynthAudioProcessor::setStateInformation (const void* data, int sizeIn
         const SoundChangeMark::Scope changing (presetManager.soundChange);
         parameterTree.replaceState (stateBlock::sanitise (*xml, parameterTree));
         presetManager.adoptHostState (parameterTree.state);
+        announceParameterValues();
     }
 
     loadSharedTempo();

@@ -44,11 +44,14 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
+    /** The programs are the factory sounds (see factoryPrograms); choosing one loads it as the
+        browser would. The current one is the factory sound the program is named after, or else
+        the one the host chose last. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
+    void changeProgramName (int, const juce::String&) override {} // factory names stay
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -72,7 +75,7 @@ public:
     std::array<std::atomic<float>*, Param::count> rawValue {};
     std::array<float, Param::count> lastAppliedValue {};
 
-    juce::String programName;
+    int lastHostProgram = 0; // message thread
     juce::MidiKeyboardState keyboardState;
     std::atomic<double> currentSampleRate { 44100.0 };
 
@@ -107,6 +110,12 @@ public:
     Arpeggiator::Transport currentTransport() const noexcept;
     void saveSharedTempo();
     void loadSharedTempo();
+
+    /** In an LV2 host: has the framework's wrapper send every parameter's value with the next
+        block, changed or not. The wrapper sends only changes, so a host that asks for the
+        values, or has just restored a state or a preset, would otherwise learn them only in
+        part. Does nothing in the other formats, whose hosts read the values themselves. */
+    void announceParameterValues();
 
     // Published for the editor by the audio thread.
     std::atomic<float> outputLevel { 0.0f };

@@ -29,13 +29,15 @@ TEST (Vst3Binary, LoadsWithItsNameBusesAndParametersAndRendersSilenceFinite)
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
 
-    // Ours are the first 57, in table order. The VST3 wrapper appends a bypass parameter and
-    // the parameters that carry MIDI controllers, since VST3 has no controller events.
+    // Ours are the first 57, in table order. The VST3 wrapper appends a bypass parameter, the
+    // program list's parameter (the factory sounds) and the parameters that carry MIDI
+    // controllers, since VST3 has no controller events.
     const auto& parameters = plugin->getParameters();
-    ASSERT_GT (parameters.size(), 58);
+    ASSERT_GT (parameters.size(), 59);
     EXPECT_EQ (parameters[57]->getName (100), "Bypass");
+    EXPECT_EQ (parameters[58]->getName (100), "Program");
 
-    for (int i = 58; i < parameters.size(); ++i)
+    for (int i = 59; i < parameters.size(); ++i)
         ASSERT_TRUE (parameters[i]->getName (100).startsWith ("MIDI CC ")) << i;
 
     std::set<juce::String> ids;
