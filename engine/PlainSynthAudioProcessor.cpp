@@ -294,7 +294,7 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 6. Arpeggiator settings, host transport, and the arpeggiator's steps in place of the MIDI.
     const auto arpSettings = Arpeggiator::Settings::fromParameters (rawValue);
     arpeggiator.setSettings (arpSettings);
-    queryTransport();
+    queryTransport (numSamples);
     const auto transport = currentTransport();
 
     // Voices started on the other side of the switch (by keys, or by the arpeggiator's steps)
@@ -380,7 +380,7 @@ void PlainSynthAudioProcessor::updateLfoIndicator (int numSamples) noexcept
 }
 
 //==============================================================================
-void PlainSynthAudioProcessor::queryTransport()
+void PlainSynthAudioProcessor::queryTransport (int numSamples)
 {
     const auto* head = getPlayHead();
     const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
@@ -399,7 +399,15 @@ void PlainSynthAudioProcessor::queryTransport()
         hostIsPlaying = position->getIsPlaying();
         publishedHostBpm.store (static_cast<float> (hostBpm), std::memory_order_relaxed);
     }
+    else if (hostIsPlaying)
+    {
+        // An LV2 host sends the position only when the transport changes: in between, it has
+        // moved on by the last block, at the tempo last given.
+        hostTimeInSamples += samplesSinceTransport;
+        hostPpq += static_cast<double> (samplesSinceTransport) * usableTempo (hostBpm) / (60.0 * currentSampleRate.load (std::memory_order_relaxed));
+    }
 
+    samplesSinceTransport = numSamples;
     publishedIsPlaying.store (hostIsPlaying, std::memory_order_relaxed);
 }
 

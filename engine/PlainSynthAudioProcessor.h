@@ -95,6 +95,7 @@ public:
     double hostPpq = 0.0;
     juce::int64 hostTimeInSamples = 0;
     bool hostIsPlaying = false;
+    int samplesSinceTransport = 0; // length of the last block, by which a silent host's transport moved on
 
     // Published for the editor by the audio thread.
     std::atomic<float> publishedHostBpm { 0.0f };
@@ -104,7 +105,8 @@ public:
         it; it is used unchecked nowhere: every reader goes through usableTempo. */
     std::atomic<float> internalBpm { 120.0f };
 
-    void queryTransport();
+    /** Reads the host's transport for a block of numSamples (see samplesSinceTransport). */
+    void queryTransport (int numSamples);
 
     /** The tempi of this block, each made usable: the one place a tempo is guarded. */
     Arpeggiator::Transport currentTransport() const noexcept;

@@ -76,6 +76,7 @@ void Arpeggiator::prepare (double sampleRate)
     stepCounter = 0;
     swingToggle = 0;
     sounding.fill (false);
+    lastHostStep.reset();
 }
 
 int Arpeggiator::foldIntoRange (int note) noexcept
@@ -99,9 +100,14 @@ void Arpeggiator::processBlock (juce::MidiBuffer& midi, int numSamples, const Tr
         return;
 
     if (transport.hostIsPlaying)
+    {
         runHostClock (midi, numSamples, transport);
+    }
     else
+    {
+        lastHostStep.reset();
         runInternalClock (midi, numSamples, transport.internalBpm);
+    }
 }
 
 void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& midi, bool hostIsPlaying) noexcept
@@ -177,10 +183,18 @@ void Arpeggiator::runHostClock (juce::MidiBuffer& out, int numSamples, const Tra
 
     // The step's start lies r samples before this block: play it at the block's first sample,
     // the nearest the block can still reach.
-    const auto r = transport.hostTimeInSamples % stepSamples;
+    const auto time = transport.hostTimeInSamples;
+    const auto r = time % stepSamples;
+    // A block that starts again where the last one did (some hosts report the first position
+    // of a transport start twice) does not play the step that block already played.
+    const auto repeated = lastHostStep.has_value() && *lastHostStep == time - r && time >= lastHostBlockTime;
+    lastHostBlockTime = time;
 
-    if (r >= 0 && r < numSamples)
+    if (r >= 0 && r < numSamples && ! repeated)
+    {
+        lastHostStep = time - r;
         makeArpEvents (0, out);
+    }
 }
 
 //==============================================================================
