@@ -23,6 +23,7 @@ int main (int argc, char* argv[])
 
     std::cout << "name: " << plugin->getName() << '\n';
     std::cout << "format: " << plugin->getPluginDescription().pluginFormatName << '\n';
+    std::cout << "version: " << plugin->getPluginDescription().version << '\n';
     std::cout << "midi in: " << (plugin->acceptsMidi() ? "yes" : "no")
               << ", midi out: " << (plugin->producesMidi() ? "yes" : "no") << '\n';
 
