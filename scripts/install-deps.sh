@@ -9,7 +9,7 @@ install_missing install-deps \
     juce-modules-source lv2-dev \
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev \
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libcli11-dev \
     lilv-utils sordi jalv jackd2 xvfb xauth x11-utils imagemagick \
     fonts-dejavu-core python3-fonttools \
     valgrind
