@@ -4,8 +4,11 @@
 --                                          of notes "start:length:note:velocity" (in beats)
 --   export DIR NAME SECONDS                reloads the session and exports its first SECONDS
 --                                          to export/take.wav (32-bit float, session rate)
--- Prints one line "value ID VALUE" per parameter as Ardour holds it.
+-- Prints one line "value ID VALUE" per parameter as Ardour holds it, and "finished" once the
+-- work is done and saved (Ardour may still crash while closing the session).
 local mode, dir, name = arg[1], arg[2], arg[3]
+-- Every line out at once: a crash while closing must not swallow what was printed.
+io.stdout:setvbuf("no")
 local rate, blockSize = 48000, 512
 -- The float WAV preset that ardour_test.sh puts in the scratch home's export folder.
 local exportPreset = "8d0f7d56-2e5b-4c51-9c8c-4f1f0a7a1d23"
@@ -79,6 +82,7 @@ if mode == "create" then
   track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
   ARDOUR.LuaAPI.wait_for_process_callback(4, 2000000)
   Session:save_state("", false, false, false, false, false)
+  print("finished")
 elseif mode == "export" then
   local seconds = tonumber(arg[4])
   if load_session(dir, name) == nil then fail("cannot load the session") end
@@ -91,9 +95,9 @@ elseif mode == "export" then
   export:set_range(0, math.floor(seconds * rate))
   if not export:check_outputs() or not export:run_export() then fail("the export failed") end
   Session:save_state("", false, false, false, false, false)
+  print("finished")
 else
   fail("unknown mode " .. tostring(mode))
 end
 
 close_session()
-print("done")

@@ -64,11 +64,23 @@ grep -q '20b4ab09-6452-4cb3-bd66-b921cdbd2942' /usr/share/ardour7/export/*.forma
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 
 session="$work/session"
-lua() { timeout 120 ardour7-lua "$here/ardour_session.lua" "$@"; }
+# Ardour 7.3's Lua tool now and then dies while it closes a session on a busy machine (with
+# its own synthesiser as well): a run counts when the script finished its work, and one that
+# died before that is tried once more.
+lua() {
+    local log=$1 attempt
+    shift
+    for attempt in 1 2; do
+        timeout 120 ardour7-lua "$here/ardour_session.lua" "$@" >"$log" 2>&1
+        grep -q '^finished' "$log" && return 0
+        grep -q '^error' "$log" && return 1
+        [ "$1" = create ] && rm -rf "$2"
+    done
+    return 1
+}
 
-lua create "$session" take "$uri" "$parameter" "$value" "${notes[@]}" >"$work/create.log" 2>&1 \
+lua "$work/create.log" create "$session" take "$uri" "$parameter" "$value" "${notes[@]}" \
     || fail "Ardour could not make the session"
-grep -q '^done' "$work/create.log" || fail "the session script stopped early"
 
 # The values Ardour saved from the plug-in: defaults, and the one parameter as set.
 "$host_state" --defaults | awk -v id="$parameter" -v v="$value" '$2 == id { $3 = sprintf("%.9f", v) } 1' | sort >"$work/expected.txt"
@@ -81,8 +93,7 @@ saved_state() {
 saved_state >"$work/saved.txt"
 diff "$work/expected.txt" "$work/saved.txt" >"$work/values-saved.log" || fail "the saved values are not the defaults with $parameter=$value"
 
-lua export "$session" take "$seconds" >"$work/export.log" 2>&1 || fail "Ardour could not reload and export the session"
-grep -q '^done' "$work/export.log" || fail "the export script stopped early"
+lua "$work/export.log" export "$session" take "$seconds" || fail "Ardour could not reload and export the session"
 saved_state >"$work/reloaded.txt"
 diff "$work/expected.txt" "$work/reloaded.txt" >"$work/values-reloaded.log" || fail "after the reload the values are not the defaults with $parameter=$value"
 
