@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProductVersion.h"
+
 inline constexpr const char* productName = "Tarnowick";
 inline constexpr const char* makerName = "Kestrune";
 

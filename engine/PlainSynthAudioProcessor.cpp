@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "PitchWheel.h"
 #include "common/ProductInfo.h"
+#include "presets/FactoryPrograms.h"
 #include "SharedTempo.h"
 #include "common/StateBlock.h"
 #include "TempoGuard.h"
@@ -29,8 +30,6 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     dataFolderPath = makerDataPath (productName);
     dataFolder = juce::File (dataFolderPath);
     createDataFolder();
-
-    programName = "no name";
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
         rawValue[i] = parameterTree.getRawParameterValue (parameterTable[i].id);
@@ -127,19 +126,41 @@ const juce::String PlainSynthAudioProcessor::getName() const
     return productName;
 }
 
-void PlainSynthAudioProcessor::setCurrentProgram (int)
+int PlainSynthAudioProcessor::getNumPrograms()
 {
-    updateHostDisplay();
+    return juce::jmax (1, kestrune::factoryPrograms::count());
 }
 
-const juce::String PlainSynthAudioProcessor::getProgramName (int)
+int PlainSynthAudioProcessor::getCurrentProgram()
 {
-    return programName;
+    return kestrune::factoryPrograms::indexOf (presetManager.program->metadata.name).value_or (lastHostProgram);
 }
 
-void PlainSynthAudioProcessor::changeProgramName (int, const juce::String& newName)
+void PlainSynthAudioProcessor::setCurrentProgram (int index)
 {
-    programName = newName;
+    if (index < 0 || index >= kestrune::factoryPrograms::count())
+        return;
+
+    {
+        // An LV2 host restores a preset from a thread of its own; the browser's lists and the
+        // toolbar belong to the message thread.
+        const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        std::unique_ptr<juce::MessageManagerLock> lock;
+
+        if (messages != nullptr && ! messages->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+
+        lastHostProgram = index;
+        kestrune::factoryPrograms::load (presetManager, index);
+    }
+
+    announceParameterValues();
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+const juce::String PlainSynthAudioProcessor::getProgramName (int index)
+{
+    return kestrune::factoryPrograms::name (index);
 }
 
 bool PlainSynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -307,7 +328,7 @@ void PlainSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // 6. Arpeggiator settings, host transport, and the arpeggiator's steps in place of the MIDI.
     const auto arpSettings = Arpeggiator::Settings::fromParameters (rawValue);
     arpeggiator.setSettings (arpSettings);
-    queryTransport();
+    queryTransport (numSamples);
     const auto transport = currentTransport();
 
     // Voices started on the other side of the switch (by keys, or by the arpeggiator's steps)
@@ -416,7 +437,7 @@ void PlainSynthAudioProcessor::updateLfoIndicator (int numSamples) noexcept
 }
 
 //==============================================================================
-void PlainSynthAudioProcessor::queryTransport()
+void PlainSynthAudioProcessor::queryTransport (int numSamples)
 {
     const auto* head = getPlayHead();
     const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
@@ -435,7 +456,15 @@ void PlainSynthAudioProcessor::queryTransport()
         hostIsPlaying = position->getIsPlaying();
         publishedHostBpm.store (static_cast<float> (hostBpm), std::memory_order_relaxed);
     }
+    else if (hostIsPlaying)
+    {
+        // An LV2 host sends the position only when the transport changes: in between, it has
+        // moved on by the last block, at the tempo last given.
+        hostTimeInSamples += samplesSinceTransport;
+        hostPpq += static_cast<double> (samplesSinceTransport) * usableTempo (hostBpm) / (60.0 * currentSampleRate.load (std::memory_order_relaxed));
+    }
 
+    samplesSinceTransport = numSamples;
     publishedIsPlaying.store (hostIsPlaying, std::memory_order_relaxed);
 }
 
@@ -448,6 +477,16 @@ Arpeggiator::Transport PlainSynthAudioProcessor::currentTransport() const noexce
     transport.hostTimeInSamples = hostTimeInSamples;
     transport.internalBpm = usableTempo (static_cast<double> (internalBpm.load (std::memory_order_relaxed)));
     return transport;
+}
+
+void PlainSynthAudioProcessor::announceParameterValues()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    // Reported as changed, each value reaches the wrapper's list of values to send.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void PlainSynthAudioProcessor::saveSharedTempo()
@@ -481,6 +520,7 @@ void PlainSynthAudioProcessor::setStateInformation (const void* data, int sizeIn
         const SoundChangeMark::Scope changing (presetManager.soundChange);
         parameterTree.replaceState (stateBlock::sanitise (*xml, parameterTree));
         presetManager.adoptHostState (parameterTree.state);
+        announceParameterValues();
     }
 
     loadSharedTempo();

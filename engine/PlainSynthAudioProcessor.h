@@ -45,11 +45,14 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
+    /** The programs are the factory sounds (see factoryPrograms); choosing one loads it as the
+        browser would. The current one is the factory sound the program is named after, or else
+        the one the host chose last. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
+    void changeProgramName (int, const juce::String&) override {} // factory names stay
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -73,7 +76,7 @@ public:
     std::array<std::atomic<float>*, Param::count> rawValue {};
     std::array<float, Param::count> lastAppliedValue {};
 
-    juce::String programName;
+    int lastHostProgram = 0; // message thread
     juce::MidiKeyboardState keyboardState;
     std::atomic<double> currentSampleRate { 44100.0 };
 
@@ -93,6 +96,7 @@ public:
     double hostPpq = 0.0;
     juce::int64 hostTimeInSamples = 0;
     bool hostIsPlaying = false;
+    int samplesSinceTransport = 0; // length of the last block, by which a silent host's transport moved on
 
     // Published for the editor by the audio thread.
     std::atomic<float> publishedHostBpm { 0.0f };
@@ -102,12 +106,19 @@ public:
         it; it is used unchecked nowhere: every reader goes through usableTempo. */
     std::atomic<float> internalBpm { 120.0f };
 
-    void queryTransport();
+    /** Reads the host's transport for a block of numSamples (see samplesSinceTransport). */
+    void queryTransport (int numSamples);
 
     /** The tempi of this block, each made usable: the one place a tempo is guarded. */
     Arpeggiator::Transport currentTransport() const noexcept;
     void saveSharedTempo();
     void loadSharedTempo();
+
+    /** In an LV2 host: has the framework's wrapper send every parameter's value with the next
+        block, changed or not. The wrapper sends only changes, so a host that asks for the
+        values, or has just restored a state or a preset, would otherwise learn them only in
+        part. Does nothing in the other formats, whose hosts read the values themselves. */
+    void announceParameterValues();
 
     // Published for the editor by the audio thread.
     std::atomic<float> outputLevel { 0.0f };

@@ -294,7 +294,20 @@ void PresetManager::loadPreset (Preset* preset)
         return;
 
     currentPreset = preset;
-    program = makeProgram (preset, juce::ValueTree::fromXml (*preset), preset->getMetadata());
+    replaceSound (*preset, preset);
+}
+
+void PresetManager::loadUnlistedPreset (Preset preset)
+{
+    preset.setTagName (parameterTree->state.getType().toString());
+    clearSelection();
+    currentPreset = nullptr;
+    replaceSound (preset, nullptr);
+}
+
+void PresetManager::replaceSound (const Preset& source, const Preset* listed)
+{
+    program = makeProgram (listed, juce::ValueTree::fromXml (source), source.getMetadata());
     modified = false;
 
     {
@@ -303,10 +316,10 @@ void PresetManager::loadPreset (Preset* preset)
         const juce::ScopedValueSetter<bool> replacing (replacingState, true);
         const SoundChangeMark::Scope changing (soundChange);
         // Preset files are outside input: values are made usable as a host state's would be.
-        parameterTree->replaceState (stateBlock::sanitise (*preset, *parameterTree));
+        parameterTree->replaceState (stateBlock::sanitise (source, *parameterTree));
     }
 
-    onPresetChange (preset);
+    onPresetChange (&source);
 }
 
 void PresetManager::snapshotEditedState()

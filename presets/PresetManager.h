@@ -75,6 +75,10 @@ public:
     void selectPreset (size_t index);
     void clearSelection();
     void loadPreset (Preset* preset);
+
+    /** Loads a sound that the library does not list (a built-in factory program whose library
+        copy is gone): as loadPreset, with no preset behind the program and none selected. */
+    void loadUnlistedPreset (Preset preset);
     void selectNext();
     void selectPrevious();
 
@@ -136,6 +140,7 @@ private:
     Preset* visiblePreset (size_t index) const;
     bool isFactoryFile (const juce::File& file) const;
     void select (size_t index);
+    void replaceSound (const Preset& source, const Preset* listed);
     void visibleListChanged();
 
     PresetFolders folders;

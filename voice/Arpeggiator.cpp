@@ -76,6 +76,7 @@ void Arpeggiator::prepare (double sampleRate)
     stepCounter = 0;
     swingToggle = 0;
     sounding.fill (false);
+    lastHostStep.reset();
 
     // The same "random" steps at every prepare: a song bounced twice gives the same notes.
     random.setSeed (0x41727021);
@@ -102,9 +103,14 @@ void Arpeggiator::processBlock (juce::MidiBuffer& midi, int numSamples, const Tr
         return;
 
     if (transport.hostIsPlaying)
+    {
         runHostClock (midi, numSamples, transport);
+    }
     else
+    {
+        lastHostStep.reset();
         runInternalClock (midi, numSamples, transport.internalBpm);
+    }
 }
 
 void Arpeggiator::updateHeldNotes (const juce::MidiBuffer& midi, bool hostIsPlaying) noexcept
@@ -180,10 +186,18 @@ void Arpeggiator::runHostClock (juce::MidiBuffer& out, int numSamples, const Tra
 
     // The step's start lies r samples before this block: play it at the block's first sample,
     // the nearest the block can still reach.
-    const auto r = transport.hostTimeInSamples % stepSamples;
+    const auto time = transport.hostTimeInSamples;
+    const auto r = time % stepSamples;
+    // A block that starts again where the last one did (some hosts report the first position
+    // of a transport start twice) does not play the step that block already played.
+    const auto repeated = lastHostStep.has_value() && *lastHostStep == time - r && time >= lastHostBlockTime;
+    lastHostBlockTime = time;
 
-    if (r >= 0 && r < numSamples)
+    if (r >= 0 && r < numSamples && ! repeated)
+    {
+        lastHostStep = time - r;
         makeArpEvents (0, out);
+    }
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 /** Plays the held keys as stepped notes, in time with the host's transport while it plays and
@@ -118,6 +119,11 @@ private:
     int swingToggle = 0;
     int jumpOffset = 0;
     int lastStepSamples = 0;
+
+    // The host clock's last step, by the host time it fell on, and the host time of the last
+    // block it ran: a host that reports one position for two blocks gets one step from it.
+    std::optional<juce::int64> lastHostStep;
+    juce::int64 lastHostBlockTime = 0;
 
     // Every note the last step switched on, so that chords and transposed notes all get their note-off.
     std::array<bool, 128> sounding {};

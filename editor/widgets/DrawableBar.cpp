@@ -51,7 +51,7 @@ DrawableBar::DrawableBar()
 
 juce::String DrawableBar::versionText()
 {
-    return "v" + juce::String ("0.9.5") + " [" + __DATE__ + " " + __TIME__ + "] " + architectureName();
+    return "v" + juce::String (productVersion) + " [" + __DATE__ + " " + __TIME__ + "] " + architectureName();
 }
 
 void DrawableBar::setImage (const juce::Image& newImage)

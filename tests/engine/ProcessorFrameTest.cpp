@@ -8,7 +8,7 @@
 
 #include <vector>
 
-TEST (ProcessorFrame, AnswersTheHostAsAnInstrumentWithOneProgram)
+TEST (ProcessorFrame, AnswersTheHostAsAnInstrument)
 {
     PlainSynthAudioProcessor processor;
 
@@ -18,13 +18,8 @@ TEST (ProcessorFrame, AnswersTheHostAsAnInstrumentWithOneProgram)
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
+    // The programs are the factory sounds: see FactoryProgramsTest.
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "no name");
-
-    processor.changeProgramName (0, "Evening");
-    processor.setCurrentProgram (0);
-    EXPECT_EQ (processor.getProgramName (0), "Evening");
 
     ASSERT_EQ (processor.getBusCount (true), 0);
     ASSERT_EQ (processor.getBusCount (false), 1);

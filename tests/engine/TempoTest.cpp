@@ -178,3 +178,36 @@ TEST (Transport, PublishesTheHostPositionAndKeepsThePlayStateWithoutOne)
 
     processor.setPlayHead (nullptr);
 }
+
+TEST (Transport, ARunningTransportMovesOnWhileTheHostIsSilentAndAStoppedOneStays)
+{
+    // An LV2 host sends the position only when the transport changes.
+    PlainSynthAudioProcessor processor;
+    ScriptedPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    const auto samplesPerQuarter = 44100.0 * 60.0 / 120.0;
+
+    for (const auto playing : { true, false })
+    {
+        SCOPED_TRACE (playing);
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (2.0);
+        info.setTimeInSamples (1000);
+        info.setIsPlaying (playing);
+        playHead.position = info;
+        processOneBlock (processor);
+
+        playHead.position = {};
+
+        for (int block = 1; block <= 3; ++block)
+        {
+            processOneBlock (processor);
+            const auto moved = playing ? 256 * block : 0;
+            EXPECT_EQ (processor.hostTimeInSamples, 1000 + moved);
+            EXPECT_NEAR (processor.hostPpq, 2.0 + moved / samplesPerQuarter, 1.0e-9);
+        }
+    }
+
+    processor.setPlayHead (nullptr);
+}

@@ -62,9 +62,9 @@ TEST (RenderCommand, FailuresExitNonZeroWithOneErrorLineOnStderrAndNothingWritte
 
     const std::vector<Case> cases {
         { {}, 2, "missing arguments" },
-        { { "--nope", "a.mid", out }, 2, "unknown option --nope" },
-        { { "--rate", "1000", "--demo", out }, 2, "--rate must be" },
-        { { "--tail", "-1", "--demo", out }, 2, "--tail must be" },
+        { { "--nope", "a.mid", out }, 2, "The following argument was not expected: --nope" },
+        { { "--rate", "1000", "--demo", out }, 2, "--rate: must be" },
+        { { "--tail", "-1", "--demo", out }, 2, "--tail: must be" },
         { { "--set", "volume2=loud", "--demo", out }, 2, "value of volume2 is not a number" },
         { { "--set", "nosuch=1", "--demo", out }, 2, "unknown parameter id \"nosuch\"" },
         { { "--set", "volume2=7", "--demo", out }, 2, "value 7 of volume2 is outside its range" },

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs tarnowick-snapshot at width 804 and checks that it wrote the window in both colour
+# Asks tarnowick-snapshot for --help, then runs it at width 804 into a folder it has to make
+# and checks that it wrote the window in both colour
 # schemes, each 804 × 385 and not blank; then with each preset overlay open, the 2D pad, held
 # keys and the arpeggiator view, each of which must change the picture by at least its area. Usage: snapshot_test.sh SNAPSHOT_BINARY
 set -uo pipefail
@@ -11,7 +12,12 @@ command -v convert >/dev/null || fail "ImageMagick's convert is missing: run scr
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$1" --out "$work" --widths 804 --scales 1 >"$work/log" 2>&1 || fail "the tool failed: $(cat "$work/log")"
+"$1" --help >"$work/log" 2>&1 || fail "--help fails: $(cat "$work/log")"
+grep -q -- '--widths' "$work/log" || fail "--help does not list the options: $(cat "$work/log")"
+
+# A folder that does not exist yet is made.
+"$1" --out "$work/new/shots" --widths 804 --scales 1 >"$work/log" 2>&1 || fail "the tool failed: $(cat "$work/log")"
+mv "$work/new/shots"/*.png "$work/" || fail "nothing written into the new folder"
 
 for scheme in dark light; do
     picture="$work/tarnowick-804-$scheme.png"

@@ -675,6 +675,44 @@ TEST (ArpeggiatorHostClock, FiresInBlocksWhoseStartLiesLessThanABlockAfterAStep)
     }
 }
 
+TEST (ArpeggiatorHostClock, APositionReportedForTwoBlocksPlaysItsStepOnceAndALoopBackPlaysItAgain)
+{
+    // Host times of successive blocks of 512, against a transport that simply runs.
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::int64> times;
+        std::vector<int> expectedNotes;
+    };
+
+    const std::vector<Case> cases {
+        { "runs", { 0, 512, 1024, 12288, 12800, 24064 }, { 64, 67, 60 } },
+        { "start reported twice", { 0, 0, 512, 12288, 12800, 24064 }, { 64, 67, 60 } },
+        { "start reported three times", { 0, 0, 0, 12288, 24064, 24576 }, { 64, 67, 60 } },
+        { "loops back to the start", { 0, 512, 12288, 0, 512, 12288 }, { 64, 67, 60, 64 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Player player (ParameterValues().set (Param::arprate, eighth).settings());
+        size_t block = 0;
+        player.run (press ({ 60, 64, 67 }), 512 * static_cast<juce::int64> (c.times.size()), [&] (juce::int64)
+                    {
+                        const auto time = c.times[block++];
+                        return Arpeggiator::Transport { true, 120.0, static_cast<double> (time) / 24000.0, time, 120.0 };
+                    });
+
+        std::vector<int> notes;
+
+        for (const auto& p : player.played)
+            if (p.on)
+                notes.push_back (p.note);
+
+        EXPECT_EQ (notes, c.expectedNotes);
+    }
+}
+
 TEST (ArpeggiatorHostClock, KeysDoNotRestartIt)
 {
     Player player (ParameterValues().set (Param::arprate, eighth).settings());

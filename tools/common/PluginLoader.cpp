@@ -82,4 +82,10 @@ juce::StringArray describeBuses (const juce::AudioProcessor& processor)
 
     return lines;
 }
+
+bool isAddedByWrapper (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (100);
+    return name == "Bypass" || name == "Program" || name.startsWith ("MIDI CC ");
+}
 } // namespace hosting

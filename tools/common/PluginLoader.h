@@ -14,6 +14,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& binary,
                                                         int blockSize,
                                                         juce::String& error);
 
+/** A parameter the plug-in format's wrapper adds to ours: the VST3 wrapper's bypass, program
+    list and MIDI-controller parameters. */
+bool isAddedByWrapper (const juce::AudioProcessorParameter& parameter);
+
 /** One line per bus: "input|output <index>: <name> (<channels> channels)". */
 juce::StringArray describeBuses (const juce::AudioProcessor& processor);
 } // namespace hosting

@@ -23,23 +23,23 @@ int main (int argc, char* argv[])
 
     std::cout << "name: " << plugin->getName() << '\n';
     std::cout << "format: " << plugin->getPluginDescription().pluginFormatName << '\n';
+    std::cout << "version: " << plugin->getPluginDescription().version << '\n';
     std::cout << "midi in: " << (plugin->acceptsMidi() ? "yes" : "no")
               << ", midi out: " << (plugin->producesMidi() ? "yes" : "no") << '\n';
 
     for (const auto& line : hosting::describeBuses (*plugin))
         std::cout << line << '\n';
 
-    // A VST3 host also sees the wrapper's bypass and MIDI-controller parameters after ours.
+    // A VST3 host also sees the wrapper's bypass, program and MIDI-controller parameters after ours.
     const auto& parameters = plugin->getParameters();
     int shown = 0;
 
     for (auto* parameter : parameters)
     {
-        const auto name = parameter->getName (64);
-
-        if (name == "Bypass" || name.startsWith ("MIDI CC "))
+        if (hosting::isAddedByWrapper (*parameter))
             continue;
 
+        const auto name = parameter->getName (64);
         std::cout << "  " << juce::String (parameter->getParameterIndex()).paddedLeft (' ', 2) << "  "
                   << name.paddedRight (' ', 16) << "  " << parameter->getCurrentValueAsText() << '\n';
         ++shown;

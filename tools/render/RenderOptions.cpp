@@ -1,234 +1,207 @@
 #include "RenderOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 
 namespace
 {
-bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
 
-bool parseWholeNumber (const juce::String& text, int& result)
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+juce::File fileFromArgument (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (fromUtf8 (path));
+}
+
+bool parseWholeNumber (const std::string& text, int& result)
 {
     double value = 0.0;
 
-    if (! parseStrictNumber (text, value) || value != std::floor (value) || std::abs (value) > 1.0e9)
+    if (! parseStrictNumber (fromUtf8 (text), value) || value != std::floor (value) || std::abs (value) > 1.0e9)
         return false;
 
     result = static_cast<int> (value);
     return true;
 }
 
-/** Walks the argument list; options with a value accept "--name VALUE" and "--name=VALUE". */
-class ArgumentReader
+bool parseSetting (const std::string& text, ParameterSetting& setting, std::string& error)
 {
-public:
-    explicit ArgumentReader (const juce::StringArray& argumentsToRead) : arguments (argumentsToRead) {}
+    const auto whole = fromUtf8 (text);
+    setting.id = whole.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto valueText = whole.fromFirstOccurrenceOf ("=", false, false).trim();
 
-    bool hasMore() const { return index < arguments.size(); }
-
-    juce::String next()
+    if (! whole.containsChar ('=') || setting.id.isEmpty())
     {
-        auto argument = arguments[index++];
-        inlineValue.reset();
-
-        if (argument.startsWith ("--") && argument.containsChar ('='))
-        {
-            inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-        }
-
-        return argument;
-    }
-
-    bool hadInlineValue() const { return inlineValue.has_value(); }
-
-    bool takeValue (const juce::String& option, juce::String& value, juce::String& error)
-    {
-        if (inlineValue.has_value())
-        {
-            value = *inlineValue;
-            inlineValue.reset();
-            return true;
-        }
-
-        if (! hasMore())
-        {
-            error = option + " needs a value";
-            return false;
-        }
-
-        value = arguments[index++];
-        return true;
-    }
-
-private:
-    const juce::StringArray& arguments;
-    int index = 0;
-    std::optional<juce::String> inlineValue;
-};
-
-juce::File fileFromArgument (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-bool parseSetting (const juce::String& text, ParameterSetting& setting, juce::String& error)
-{
-    if (! text.containsChar ('='))
-    {
-        error = "--set expects ID=VALUE, got \"" + text + "\"";
-        return false;
-    }
-
-    setting.id = text.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto valueText = text.fromFirstOccurrenceOf ("=", false, false).trim();
-
-    if (setting.id.isEmpty())
-    {
-        error = "--set expects ID=VALUE, got \"" + text + "\"";
+        error = "expects ID=VALUE, got \"" + text + "\"";
         return false;
     }
 
     if (! parseStrictNumber (valueText, setting.value))
     {
-        error = "value of " + setting.id + " is not a number: \"" + valueText + "\"";
+        error = "value of " + setting.id.toStdString() + " is not a number: \"" + valueText.toStdString() + "\"";
         return false;
     }
 
     return true;
 }
 
-bool parseOption (const juce::String& option, ArgumentReader& reader, RenderOptions& options, juce::String& error)
+/** A check of an option's value; its message follows the option's name: "--rate: must be ...". */
+CLI::Validator check (std::function<std::string (const std::string&)> test)
 {
-    const auto flag = [&] (bool& target)
-    {
-        if (reader.hadInlineValue())
-        {
-            error = option + " takes no value";
-            return false;
-        }
-
-        target = true;
-        return true;
-    };
-
-    if (option == "--float")  return flag (options.floatOutput);
-    if (option == "--force")  return flag (options.overwrite);
-    if (option == "--quiet")  return flag (options.quiet);
-    if (option == "--demo")   return flag (options.demo);
-    if (option == "--list-presets") return flag (options.listPresets);
-
-    juce::String value;
-
-    if (option == "--preset" || option == "--state" || option == "--set"
-        || option == "--rate" || option == "--block" || option == "--tail" || option == "--max-length")
-    {
-        if (! reader.takeValue (option, value, error))
-            return false;
-    }
-    else
-    {
-        error = "unknown option " + option;
-        return false;
-    }
-
-    if (option == "--preset" || option == "--state")
-    {
-        if (value.isEmpty())
-        {
-            error = option + " needs a file name";
-            return false;
-        }
-
-        (option == "--preset" ? options.presetFile : options.stateFile) = fileFromArgument (value);
-
-        if (option == "--preset")
-            options.presetName = value;
-
-        return true;
-    }
-
-    if (option == "--set")
-    {
-        ParameterSetting setting;
-
-        if (! parseSetting (value, setting, error))
-            return false;
-
-        options.settings.add (setting);
-        return true;
-    }
-
-    if (option == "--rate")
-    {
-        int rate = 0;
-
-        if (! parseWholeNumber (value, rate) || rate < RenderOptions::minSampleRate || rate > RenderOptions::maxSampleRate)
-        {
-            error = "--rate must be a whole number of Hz from 8000 to 384000, got \"" + value + "\"";
-            return false;
-        }
-
-        options.sampleRate = rate;
-        return true;
-    }
-
-    if (option == "--block")
-    {
-        if (! parseWholeNumber (value, options.blockSize) || options.blockSize < 1 || options.blockSize > RenderOptions::maxBlockSize)
-        {
-            error = "--block must be a whole number of samples from 1 to 8192, got \"" + value + "\"";
-            return false;
-        }
-
-        return true;
-    }
-
-    if (option == "--max-length")
-    {
-        if (! parseStrictNumber (value, options.maxLengthSeconds) || options.maxLengthSeconds <= 0.0
-            || options.maxLengthSeconds > RenderOptions::maxMaxLengthSeconds)
-        {
-            error = "--max-length must be a number of seconds above 0, at most 604800, got \"" + value + "\"";
-            return false;
-        }
-
-        return true;
-    }
-
-    // --tail
-    if (! parseStrictNumber (value, options.tailSeconds) || options.tailSeconds < 0.0 || options.tailSeconds > RenderOptions::maxTailSeconds)
-    {
-        error = "--tail must be a number of seconds from 0 to 600, got \"" + value + "\"";
-        return false;
-    }
-
-    options.tailUntilSilent = false;
-    return true;
+    return CLI::Validator ([test = std::move (test)] (std::string& value) { return test (value); }, "");
 }
 
-bool placeFiles (const juce::StringArray& positional, RenderOptions& options, juce::String& error)
+CLI::Validator wholeNumberIn (int lowest, int highest, const std::string& unit)
 {
-    const auto expected = options.demo ? 1 : 2;
+    return check ([=] (const std::string& value)
+                  {
+                      int number = 0;
+
+                      if (parseWholeNumber (value, number) && number >= lowest && number <= highest)
+                          return std::string();
+
+                      return "must be a whole number of " + unit + " from " + std::to_string (lowest) + " to "
+                             + std::to_string (highest) + ", got \"" + value + "\"";
+                  });
+}
+
+CLI::Validator secondsIn (double lowest, bool lowestAllowed, double highest, const std::string& range)
+{
+    return check ([=] (const std::string& value)
+                  {
+                      double seconds = 0.0;
+
+                      if (parseStrictNumber (fromUtf8 (value), seconds) && (seconds > lowest || (lowestAllowed && seconds == lowest))
+                          && seconds <= highest)
+                          return std::string();
+
+                      return "must be a number of seconds " + range + ", got \"" + value + "\"";
+                  });
+}
+
+const CLI::Validator notEmpty = check ([] (const std::string& value)
+                                       { return value.empty() ? std::string ("needs a file name") : std::string(); });
+
+const CLI::Validator parameterSetting = check ([] (const std::string& value)
+                                               {
+                                                   ParameterSetting setting;
+                                                   std::string error;
+                                                   parseSetting (value, setting, error);
+                                                   return error;
+                                               });
+
+/** Puts the two usage lines and what the program does before the generated option list. */
+class UsageFirst : public CLI::Formatter
+{
+public:
+    std::string make_description (const CLI::App*) const override { return {}; }
+
+    std::string make_usage (const CLI::App* app, std::string) const override
+    {
+        return "Usage: tarnowick-render [options] (INPUT.mid | --demo) OUTPUT.wav\n"
+               "       tarnowick-render --list-presets\n\n"
+               + app->get_description() + "\n";
+    }
+
+    // The files are named in the usage lines.
+    std::string make_positionals (const CLI::App*) const override { return {}; }
+};
+
+/** The strings as given, before they are checked together and turned into options. */
+struct Arguments
+{
+    std::string preset, state, rate, block, tail, maxLength;
+    std::vector<std::string> settings, files;
+    bool floatOutput = false, overwrite = false, quiet = false, demo = false, listPresets = false;
+};
+
+std::unique_ptr<CLI::App> makeCommandLine (Arguments& arguments)
+{
+    auto app = std::make_unique<CLI::App> (
+        "Plays a standard MIDI file (all tracks, tempo map honoured) through the\n"
+        "Tarnowick instrument and writes a stereo WAV file, then prints its peak, RMS\n"
+        "and true-peak levels and its integrated loudness (EBU R128).",
+        "tarnowick-render");
+
+    app->formatter (std::make_shared<UsageFirst>());
+    app->get_formatter()->column_width (22);
+    app->set_help_flag ("-h,--help", "show this text");
+    // A repeated option takes its last value; a flag takes none ("--float=yes" is refused).
+    app->option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+
+    app->add_option ("--preset", arguments.preset,
+                     "load a preset: a preset file, or the name of a preset\n"
+                     "in the library (see --list-presets)")
+        ->type_name ("PRESET")->check (notEmpty);
+    app->add_option ("--state", arguments.state, "load a host state block, as a host would\n(not with --preset)")
+        ->type_name ("FILE")->check (notEmpty);
+    app->add_option ("--set", arguments.settings,
+                     "set a parameter to a plain value, after --preset or\n"
+                     "--state; repeatable (ids as in the parameter table,\n"
+                     "e.g. volume2=-4)")
+        ->type_name ("ID=VALUE")->allow_extra_args (false)->multi_option_policy (CLI::MultiOptionPolicy::TakeAll)->check (parameterSetting);
+    app->add_option ("--rate", arguments.rate, "sample rate, 8000..384000 (default 48000)")
+        ->type_name ("HZ")->check (wholeNumberIn (static_cast<int> (RenderOptions::minSampleRate), static_cast<int> (RenderOptions::maxSampleRate), "Hz"));
+    app->add_option ("--block", arguments.block, "processing block size, 1..8192 (default 512)")
+        ->type_name ("SAMPLES")->check (wholeNumberIn (1, RenderOptions::maxBlockSize, "samples"));
+    app->add_option ("--tail", arguments.tail,
+                     "time rendered after the last MIDI event, 0..600;\n"
+                     "without it the render goes on until the sound has\n"
+                     "stayed below -90 dBFS for 0.5 s, at most 30 s after\n"
+                     "the last event")
+        ->type_name ("SECONDS")->check (secondsIn (0.0, true, RenderOptions::maxTailSeconds, "from 0 to 600"));
+    app->add_option ("--max-length", arguments.maxLength,
+                     "refuse renders longer than this, before writing\n"
+                     "anything (default 3600, one hour; at most 604800)")
+        ->type_name ("SECONDS")->check (secondsIn (0.0, false, RenderOptions::maxMaxLengthSeconds, "above 0, at most 604800"));
+    app->add_flag ("--float", arguments.floatOutput, "write 32-bit float samples (default 24-bit integer)");
+    app->add_flag ("--force", arguments.overwrite, "overwrite OUTPUT.wav if it exists");
+    app->add_flag ("--quiet", arguments.quiet, "print nothing but errors (no progress bar, no\nsummary)");
+    app->add_flag ("--demo", arguments.demo, "play a built-in chord progression instead of\nINPUT.mid");
+    app->add_flag ("--list-presets", arguments.listPresets, "list the preset library (name, type, author) and\nexit");
+    // "--" ends the options: a file name may then start with "-".
+    app->add_option ("files", arguments.files, "INPUT.mid and OUTPUT.wav");
+
+    app->footer ("A progress bar appears on stderr when it is a terminal and the render is\n"
+                 "longer than 2 s of audio. The summary goes to stdout. OUTPUT.wav appears only\n"
+                 "when it is complete.\n"
+                 "\n"
+                 "OUTPUT.wav must be a new path or a regular file; devices, pipes and the input\n"
+                 "files are refused, --force or not.\n"
+                 "\n"
+                 "Exit status: 0 done, 1 a file could not be read or written (or is damaged, or\n"
+                 "holds no usable state, or the render is too long), 2 bad arguments\n"
+                 "(unknown option, bad number, unknown parameter id, value out of range).");
+    return app;
+}
+
+bool placeFiles (const std::vector<std::string>& positional, RenderOptions& options, juce::String& error)
+{
+    const auto expected = options.demo ? 1u : 2u;
 
     if (positional.size() < expected)
     {
-        error = positional.isEmpty() ? (options.demo ? "missing output file" : "missing input and output files")
-                                     : (options.demo ? "missing output file" : "missing output file (or use --demo instead of an input file)");
+        error = positional.empty() ? (options.demo ? "missing output file" : "missing input and output files")
+                                   : (options.demo ? "missing output file" : "missing output file (or use --demo instead of an input file)");
         return false;
     }
 
     if (positional.size() > expected)
     {
         error = options.demo ? "--demo takes no input file, only OUTPUT.wav"
-                             : "too many file names: \"" + positional[expected] + "\"";
+                             : "too many file names: \"" + fromUtf8 (positional[expected]) + "\"";
         return false;
     }
 
     for (const auto& name : positional)
     {
-        if (name.isEmpty())
+        if (name.empty())
         {
             error = "empty file name";
             return false;
@@ -240,6 +213,55 @@ bool placeFiles (const juce::StringArray& positional, RenderOptions& options, ju
 
     options.outputFile = fileFromArgument (positional[expected - 1]);
     return true;
+}
+
+/** The arguments, each already checked by the command line, as options. */
+RenderOptions toOptions (const Arguments& arguments)
+{
+    RenderOptions options;
+    options.floatOutput = arguments.floatOutput;
+    options.overwrite = arguments.overwrite;
+    options.quiet = arguments.quiet;
+    options.demo = arguments.demo;
+    options.listPresets = arguments.listPresets;
+
+    if (! arguments.preset.empty())
+    {
+        options.presetFile = fileFromArgument (arguments.preset);
+        options.presetName = fromUtf8 (arguments.preset);
+    }
+
+    if (! arguments.state.empty())
+        options.stateFile = fileFromArgument (arguments.state);
+
+    for (const auto& text : arguments.settings)
+    {
+        ParameterSetting setting;
+        std::string unused;
+        parseSetting (text, setting, unused);
+        options.settings.add (setting);
+    }
+
+    if (! arguments.rate.empty())
+    {
+        int rate = 0;
+        parseWholeNumber (arguments.rate, rate);
+        options.sampleRate = rate;
+    }
+
+    if (! arguments.block.empty())
+        parseWholeNumber (arguments.block, options.blockSize);
+
+    if (! arguments.tail.empty())
+    {
+        parseStrictNumber (fromUtf8 (arguments.tail), options.tailSeconds);
+        options.tailUntilSilent = false;
+    }
+
+    if (! arguments.maxLength.empty())
+        parseStrictNumber (fromUtf8 (arguments.maxLength), options.maxLengthSeconds);
+
+    return options;
 }
 } // namespace
 
@@ -302,38 +324,31 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments, juce::Stri
         return {};
     }
 
-    RenderOptions options;
-    juce::StringArray positional;
-    ArgumentReader reader (arguments);
-    bool optionsEnded = false;
+    Arguments given;
+    const auto app = makeCommandLine (given);
+    std::vector<std::string> reversed;
 
-    while (reader.hasMore())
+    // CLI11 takes the arguments last first.
+    for (int i = arguments.size(); --i >= 0;)
+        reversed.push_back (arguments[i].toStdString());
+
+    try
     {
-        const auto argument = reader.next();
-
-        if (! optionsEnded && (argument == "--help" || argument == "-h"))
-        {
-            RenderOptions help;
-            help.showHelp = true;
-            return help;
-        }
-
-        if (! optionsEnded && argument == "--")
-        {
-            optionsEnded = true;
-            continue;
-        }
-
-        if (! optionsEnded && argument.startsWith ("-") && argument.length() > 1)
-        {
-            if (! parseOption (argument, reader, options, error))
-                return {};
-
-            continue;
-        }
-
-        positional.add (argument);
+        app->parse (reversed);
     }
+    catch (const CLI::CallForHelp&)
+    {
+        RenderOptions help;
+        help.showHelp = true;
+        return help;
+    }
+    catch (const CLI::ParseError& failure)
+    {
+        error = fromUtf8 (failure.what());
+        return {};
+    }
+
+    auto options = toOptions (given);
 
     if (options.presetFile != juce::File() && options.stateFile != juce::File())
     {
@@ -343,7 +358,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments, juce::Stri
 
     if (options.listPresets)
     {
-        if (! positional.isEmpty())
+        if (! given.files.empty())
         {
             error = "--list-presets takes no file names";
             return {};
@@ -352,7 +367,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments, juce::Stri
         return options;
     }
 
-    if (! placeFiles (positional, options, error))
+    if (! placeFiles (given.files, options, error))
         return {};
 
     return options;
@@ -360,43 +375,6 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments, juce::Stri
 
 juce::String renderUsage()
 {
-    return "Usage: tarnowick-render [options] (INPUT.mid | --demo) OUTPUT.wav\n"
-           "       tarnowick-render --list-presets\n"
-           "\n"
-           "Plays a standard MIDI file (all tracks, tempo map honoured) through the Tarnowick\n"
-           "instrument and writes a stereo WAV file, then prints its peak, RMS and true-peak\n"
-           "levels and its integrated loudness (EBU R128).\n"
-           "\n"
-           "Options:\n"
-           "  --preset PRESET     load a preset: a preset file, or the name of a preset in the\n"
-           "                      library (see --list-presets)\n"
-           "  --state FILE        load a host state block, as a host would\n"
-           "                      (--preset and --state are mutually exclusive)\n"
-           "  --set ID=VALUE      set a parameter to a plain value, after --preset/--state;\n"
-           "                      repeatable (ids as in the parameter table, e.g. volume2=-4)\n"
-           "  --rate HZ           sample rate, 8000..384000 (default 48000)\n"
-           "  --block SAMPLES     processing block size, 1..8192 (default 512)\n"
-           "  --tail SECONDS      time rendered after the last MIDI event, 0..600; without it\n"
-           "                      the render goes on until the sound has stayed below -90 dBFS\n"
-           "                      for 0.5 s, at most 30 s after the last event\n"
-           "  --max-length SECONDS\n"
-           "                      refuse renders longer than this, before writing anything\n"
-           "                      (default 3600, one hour; at most 604800)\n"
-           "  --float             write 32-bit float samples (default 24-bit integer)\n"
-           "  --force             overwrite OUTPUT.wav if it exists\n"
-           "  --quiet             print nothing but errors (no progress bar, no summary)\n"
-           "  --demo              play a built-in chord progression instead of INPUT.mid\n"
-           "  --list-presets      list the preset library (name, type, author) and exit\n"
-           "  --help              show this text\n"
-           "\n"
-           "A progress bar appears on stderr when it is a terminal and the render is longer\n"
-           "than 2 s of audio. The summary goes to stdout. OUTPUT.wav appears only when it is\n"
-           "complete.\n"
-           "\n"
-           "OUTPUT.wav must be a new path or a regular file; devices, pipes and the input\n"
-           "files are refused, --force or not.\n"
-           "\n"
-           "Exit status: 0 done, 1 a file could not be read or written (or is damaged, or\n"
-           "holds no usable state, or the render is too long), 2 bad arguments\n"
-           "(unknown option, bad number, unknown parameter id, value out of range).\n";
+    Arguments unused;
+    return fromUtf8 (makeCommandLine (unused)->help());
 }

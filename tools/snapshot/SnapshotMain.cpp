@@ -3,7 +3,7 @@
 // one of the preset overlays open (the browser, the browser's help or the program panel).
 //
 //   tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]
-//                      [--show browser|help|program|pad|keys|arp]
+//                      [--show browser|help|program|pad|keys|arp]     (--help lists them)
 //
 // It runs in an empty home of its own, so the user's settings file is neither read nor
 // rewritten; preset names are those of the factory library, and a preset file may lie anywhere.
@@ -16,14 +16,13 @@
 #include "presets/ui/PresetsPalette.h"
 #include "presets/ui/PresetsToolbar.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-constexpr auto usage = "usage: tarnowick-snapshot [--out DIR] [--widths 804,1165,1920] [--scales 1,2] [--preset NAME|FILE]"
-                       " [--show browser|help|program|pad|keys|arp]";
-
 struct Options
 {
     juce::File folder = juce::File::getCurrentWorkingDirectory();
@@ -51,43 +50,36 @@ bool parseList (const juce::String& text, juce::Array<Number>& into, Number lowe
     return ! into.isEmpty();
 }
 
-juce::String parseOptions (const juce::StringArray& arguments, Options& options)
+/** A comma-separated list of numbers from lowest to highest, read into the list. */
+template <typename Number>
+CLI::Validator listOf (juce::Array<Number>& into, Number lowest, Number highest, const std::string& what)
 {
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
+    return CLI::Validator ([&into, lowest, highest, what] (std::string& text)
+                           {
+                               return parseList (juce::String::fromUTF8 (text.c_str()), into, lowest, highest)
+                                          ? std::string()
+                                          : "takes " + what + ", separated by commas";
+                           },
+                           "");
+}
 
-        if (i + 1 >= arguments.size())
-            return "missing value after " + argument;
-
-        const auto& value = arguments[++i];
-
-        if (argument == "--out")
-            options.folder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (argument == "--widths")
-        {
-            if (! parseList (value, options.widths, 600, 1920))
-                return "--widths takes widths from 600 to 1920, separated by commas";
-        }
-        else if (argument == "--scales")
-        {
-            if (! parseList (value, options.scales, 1.0f, 4.0f))
-                return "--scales takes display scales from 1 to 4, separated by commas";
-        }
-        else if (argument == "--preset")
-            options.preset = value;
-        else if (argument == "--show")
-        {
-            if (! juce::StringArray { "browser", "help", "program", "pad", "keys", "arp" }.contains (value))
-                return "--show takes browser, help, program, pad, keys or arp";
-
-            options.overlay = value;
-        }
-        else
-            return "unknown option " + argument;
-    }
-
-    return {};
+std::unique_ptr<CLI::App> makeCommandLine (Options& options, std::string& folder, std::string& preset)
+{
+    auto app = std::make_unique<CLI::App> ("Writes pictures of the Tarnowick editor to PNG files, headless: one a\n"
+                                           "width, display scale and colour scheme, named\n"
+                                           "tarnowick-WIDTH-SCHEME[@SCALEx][-PRESET][-SHOWN].png",
+                                           "tarnowick-snapshot");
+    app->add_option ("--out", folder, "folder for the pictures, made when missing\n(default: the current folder)")->type_name ("DIR");
+    app->add_option ("--widths", "window widths from 600 to 1920\n(default 804,1165,1920)")
+        ->type_name ("W,W...")->check (listOf (options.widths, 600, 1920, "widths from 600 to 1920"));
+    app->add_option ("--scales", "display scales from 1 to 4 (default 1)")
+        ->type_name ("S,S...")->check (listOf (options.scales, 1.0f, 4.0f, "display scales from 1 to 4"));
+    app->add_option ("--preset", preset, "a factory preset's name or a preset file, loaded first")->type_name ("NAME|FILE");
+    app->add_option ("--show", "what to open or show first")
+        ->type_name ("WHAT")
+        ->check (CLI::IsMember ({ "browser", "help", "program", "pad", "keys", "arp" }))
+        ->each ([&options] (const std::string& shown) { options.overlay = juce::String::fromUTF8 (shown.c_str()); });
+    return app;
 }
 
 juce::Button* findButton (juce::Component& parent, const juce::String& componentId)
@@ -222,17 +214,36 @@ juce::Result writeSnapshots (PlainSynthAudioProcessor& processor, const Options&
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-
     Options options;
+    std::string folder, preset;
+    const auto app = makeCommandLine (options, folder, preset);
 
-    if (const auto error = parseOptions (arguments, options); error.isNotEmpty())
+    try
     {
-        std::cerr << "tarnowick-snapshot: " << error << '\n' << usage << std::endl;
+        app->parse (argc, argv);
+    }
+    catch (const CLI::CallForHelp&)
+    {
+        std::cout << app->help();
+        return 0;
+    }
+    catch (const CLI::ParseError& error)
+    {
+        std::cerr << "tarnowick-snapshot: " << error.what() << " (see --help)" << std::endl;
         return 2;
+    }
+
+    options.preset = juce::String::fromUTF8 (preset.c_str());
+
+    if (! folder.empty())
+    {
+        options.folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (folder.c_str()));
+
+        if (const auto made = options.folder.createDirectory(); made.failed())
+        {
+            std::cerr << "tarnowick-snapshot: cannot make " << options.folder.getFullPathName() << ": " << made.getErrorMessage() << std::endl;
+            return 1;
+        }
     }
 
     if (! options.folder.isDirectory())

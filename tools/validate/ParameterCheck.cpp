@@ -1,5 +1,6 @@
 #include "Check.h"
 #include "Playing.h"
+#include "PluginLoader.h"
 
 #include <set>
 
@@ -18,11 +19,6 @@ juce::String identifierOf (juce::AudioProcessorParameter& parameter)
     return juce::String (parameter.getParameterIndex());
 }
 
-bool isWrappersOwn (juce::AudioProcessorParameter& parameter)
-{
-    const auto name = parameter.getName (100);
-    return name == "Bypass" || name.startsWith ("MIDI CC ");
-}
 } // namespace
 
 CheckResult checkParameters (const CheckContext& context)
@@ -37,7 +33,7 @@ CheckResult checkParameters (const CheckContext& context)
     // their URIs, so there they are looked up by id instead of position.
     int first = 0;
 
-    while (first < parameters.size() && isWrappersOwn (*parameters[first]))
+    while (first < parameters.size() && hosting::isAddedByWrapper (*parameters[first]))
         ++first;
 
     const auto byIdentifier = firstOfOurParameters (*instance) < 0 && parameterAt (*instance, Param::ps1) != nullptr;

@@ -1,6 +1,7 @@
 #include "editor/MouseSimulator.h"
 #include "editor/RepaintCounter.h"
 #include "editor/widgets/ClickLabel.h"
+#include "common/ProductInfo.h"
 #include "editor/widgets/DrawableBar.h"
 #include "support/LogCapture.h"
 
@@ -127,7 +128,7 @@ TEST_F (BottomBar, ALinkClickOpensTheHomePageOrSaysWhyNot)
 
 TEST (BottomBarText, NamesTheVersionAndTheMachine)
 {
-    EXPECT_TRUE (DrawableBar::versionText().startsWith ("v0.9.5 ["));
+    EXPECT_TRUE (DrawableBar::versionText().startsWith ("v" + juce::String (productVersion) + " ["));
     EXPECT_TRUE (DrawableBar::versionText().endsWith ("] Intel") || ! JUCE_INTEL);
 }
 } // namespace
