@@ -163,6 +163,8 @@ TEST (HostileFiles, EntitiesAndDeepNestingAreSkippedInTheLibraryAndRefusedAsStat
         { "10000 levels with \"/>\" as text", deep ("<a>/>", 10000) },
         // a reference the parser would read on over the next end tag
         { "50000 levels behind unfinished references", deep ("<a>&x</a>;<a>", 50000) },
+        // text after a processing instruction, which the parser reads again without end
+        { "text after a processing instruction", "<Tarnowick><PARAM id=\"attack1\" value=\"1\"/><?p?>x</Tarnowick>" },
     };
 
     ScratchHome scratch;
