@@ -112,19 +112,17 @@ bool save (const StructSetting& settings, juce::String& error)
     return xmlFile::write (*toXml (settings), file, error, static_cast<size_t> (maxFileSize));
 }
 
-bool saveOrReport (const StructSetting& settings)
+void saveOrReport (const StructSetting& settings)
 {
     juce::String error;
 
     if (save (settings, error))
-        return true;
+        return;
 
     // Logged in every case: a program that is closing may end before a message box shows.
     juce::Logger::writeToLog ("Saving Settings: Failed! (" + location (settings.userDataPath).getFullPathName() + ": " + error + ")");
 
     if (canShowMessageBox())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Saving Settings", "Failed!");
-
-    return false;
 }
 } // namespace settingsFile

@@ -27,8 +27,8 @@ std::unique_ptr<juce::XmlElement> toXml (const StructSetting& settings);
 bool save (const StructSetting& settings, juce::String& error);
 
 /** Saves; a failure is logged with its reason and, where a message box can be shown, the user
-    is told. Returns whether the file was written. */
-bool saveOrReport (const StructSetting& settings);
+    is told. */
+void saveOrReport (const StructSetting& settings);
 
 /** The leading decimal integer of a text, as the C library reads one (0 when there is none),
     held to the range of an int. */
