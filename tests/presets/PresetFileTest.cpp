@@ -246,7 +246,7 @@ TEST_P (PresetFileNames, StayOneLegalNameInsideTheFolder)
     folder.user().createDirectory();
     const auto file = presetFile::newPresetFile (folder.user(), juce::CharPointer_UTF8 (GetParam().typed));
     EXPECT_EQ (file.getParentDirectory(), folder.user());
-    EXPECT_EQ (file.getFileName(), legal + ".xml");
+    EXPECT_EQ (file.getFileName(), (legal.isEmpty() ? juce::String (presetFile::untitledName) : legal) + ".xml");
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetFile, PresetFileNames, ::testing::ValuesIn (nameCases));
