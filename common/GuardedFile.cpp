@@ -1,7 +1,10 @@
 #include "GuardedFile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,5 +161,101 @@ bool isSameFile (const juce::File& a, const juce::File& b)
         return false;
 
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool findWriteDestination (const juce::File& target, juce::File& destination, juce::String& error)
+{
+    const auto path = target.getFullPathName();
+    struct stat info {};
+
+    if (path.isEmpty())
+    {
+        error = "no file name";
+        return false;
+    }
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+    {
+        if (errno != ENOENT)
+        {
+            error = "cannot look at " + path + ": " + systemError();
+            return false;
+        }
+
+        destination = target;
+        return true;
+    }
+
+    if (S_ISREG (info.st_mode))
+    {
+        destination = target;
+        return true;
+    }
+
+    if (! S_ISLNK (info.st_mode))
+    {
+        error = path + " is " + describeKind (info.st_mode) + ", not a regular file";
+        return false;
+    }
+
+    // A settings file or preset kept elsewhere through a link: the file it names is written,
+    // and the link is left as the user made it.
+    const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+
+    if (resolved == nullptr)
+    {
+        error = errno == ENOENT ? path + " is a link to a missing file" : path + " is a link that cannot be followed: " + systemError();
+        return false;
+    }
+
+    const juce::File linked (juce::String::fromUTF8 (resolved.get()));
+
+    if (::stat (resolved.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        error = path + " is a link to " + linked.getFullPathName() + ", which is not a regular file";
+        return false;
+    }
+
+    if (::access (linked.getParentDirectory().getFullPathName().toRawUTF8(), W_OK) != 0)
+    {
+        error = path + " is a link to " + linked.getFullPathName() + ", in a folder that may not be written";
+        return false;
+    }
+
+    destination = linked;
+    return true;
+}
+
+bool replaceByRename (const juce::File& from, const juce::File& to, juce::String& error)
+{
+    if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    error = "cannot replace " + to.getFullPathName() + ": " + systemError();
+    return false;
+}
+
+size_t maximumNameBytes (const juce::File& folder)
+{
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t> (limit) : static_cast<size_t> (NAME_MAX);
+}
+
+juce::String leadingBytes (const juce::String& text, size_t maxBytes)
+{
+    auto end = text.getCharPointer();
+    size_t bytes = 0;
+
+    for (auto next = end; ! next.isEmpty(); end = next)
+    {
+        const auto size = juce::CharPointer_UTF8::getBytesRequiredFor (next.getAndAdvance());
+
+        if (bytes + size > maxBytes)
+            break;
+
+        bytes += size;
+    }
+
+    return juce::String (text.getCharPointer(), end);
 }
 } // namespace guardedFile

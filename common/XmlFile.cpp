@@ -2,37 +2,14 @@
 
 #include "GuardedFile.h"
 #include "SafeFileWrite.h"
+#include "XmlNesting.h"
+
+#include <cstring>
 
 namespace xmlFile
 {
 namespace
 {
-// Counts element nesting without parsing; comments and the like may over-count, which only
-// errs on the safe side.
-bool nestsTooDeep (const char* text, size_t length)
-{
-    int depth = 0;
-
-    for (size_t i = 0; i + 1 < length; ++i)
-    {
-        if (text[i] == '<')
-        {
-            const auto next = text[i + 1];
-
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > maximumNesting)
-                return true;
-        }
-        else if (text[i] == '/' && text[i + 1] == '>')
-        {
-            --depth;
-        }
-    }
-
-    return false;
-}
-
 // Any "<!DOCTYPE" or "<!ENTITY", in any letter case and wherever it stands (a comment
 // included): none of our files has one.
 bool declaresDocumentType (const char* text, size_t length)
@@ -56,23 +33,46 @@ bool declaresDocumentType (const char* text, size_t length)
 
 std::unique_ptr<juce::XmlElement> parseUntrusted (const char* text, size_t length, juce::String& error)
 {
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is no part of the text.
+    if (length >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        length -= 3;
+    }
+
     if (declaresDocumentType (text, length))
     {
         error = "holds a document type or entity declaration";
         return nullptr;
     }
 
-    if (nestsTooDeep (text, length))
+    // Decoded once, and measured as the parser will read it. The zero after the data stops the
+    // decoder at a character cut short by the end.
+    juce::MemoryBlock terminated (text, length);
+    terminated.append ("", 1);
+    const auto document = juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()), static_cast<int> (length));
+    const auto nesting = xmlNesting::measure (document, maximumNesting);
+
+    if (nesting.depth > maximumNesting)
     {
         error = "nests deeper than " + juce::String (maximumNesting) + " levels";
         return nullptr;
     }
 
-    juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (length)));
-    auto xml = document.getDocumentElement();
+    if (nesting.problem.isNotEmpty())
+    {
+        error = "is not an XML file (" + nesting.problem + ")";
+        return nullptr;
+    }
+
+    juce::XmlDocument parser (document);
+    auto xml = parser.getDocumentElement();
 
     if (xml == nullptr)
-        error = "is not an XML file (" + document.getLastParseError() + ")";
+    {
+        const auto reason = parser.getLastParseError();
+        error = "is not an XML file (" + (reason.isNotEmpty() ? reason : juce::String ("no element found")) + ")";
+    }
 
     return xml;
 }
@@ -92,10 +92,19 @@ std::unique_ptr<juce::XmlElement> read (const juce::File& file, juce::String& er
     return xml;
 }
 
-bool write (const juce::XmlElement& xml, const juce::File& target, juce::String& error)
+bool write (const juce::XmlElement& xml, const juce::File& target, juce::String& error, size_t maxBytes)
 {
     juce::MemoryOutputStream text;
     xml.writeTo (text, {});
+
+    // What read would refuse is not written: the file in place stays the one the user has.
+    if (text.getDataSize() > maxBytes)
+    {
+        error = "would be " + juce::String (static_cast<juce::int64> (text.getDataSize())) + " bytes, more than the "
+                + juce::String (static_cast<juce::int64> (maxBytes)) + " a file may have: nothing written";
+        return false;
+    }
+
     return replaceFileSafely (target, text.getData(), text.getDataSize(), error);
 }
 } // namespace xmlFile

@@ -1,6 +1,5 @@
 #include "SettingsFile.h"
 
-#include "common/SafeFileWrite.h"
 #include "common/XmlFile.h"
 #include "engine/UserMessage.h"
 
@@ -93,29 +92,37 @@ std::unique_ptr<juce::XmlElement> toXml (const StructSetting& settings)
     return root;
 }
 
-bool save (const StructSetting& settings)
+bool save (const StructSetting& settings, juce::String& error)
 {
     if (settings.userDataPath.isEmpty())
+    {
+        error = "no data folder";
         return false;
+    }
 
     const auto file = location (settings.userDataPath);
-    if (! file.getParentDirectory().createDirectory())
-        return false;
 
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-    return replaceFileSafely (file, toXml (settings)->toString (format));
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+    {
+        error = made.getErrorMessage();
+        return false;
+    }
+
+    // The framework's default text format is the file's: wrapped at 60 columns, CR LF.
+    return xmlFile::write (*toXml (settings), file, error, static_cast<size_t> (maxFileSize));
 }
 
 void saveOrReport (const StructSetting& settings)
 {
-    if (save (settings))
+    juce::String error;
+
+    if (save (settings, error))
         return;
+
+    // Logged in every case: a program that is closing may end before a message box shows.
+    juce::Logger::writeToLog ("Saving Settings: Failed! (" + location (settings.userDataPath).getFullPathName() + ": " + error + ")");
 
     if (canShowMessageBox())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Saving Settings", "Failed!");
-    else
-        juce::Logger::writeToLog ("Saving Settings: Failed!");
 }
 } // namespace settingsFile

@@ -22,10 +22,12 @@ void apply (const juce::XmlElement& root, StructSetting& settings);
 /** The document written for the values. */
 std::unique_ptr<juce::XmlElement> toXml (const StructSetting& settings);
 
-/** Writes the file through a temporary file beside it; false when that failed. */
-bool save (const StructSetting& settings);
+/** Writes the file through a temporary file beside it (see replaceFileSafely); false, and
+    the reason in error, when that failed. */
+bool save (const StructSetting& settings, juce::String& error);
 
-/** Saves, and tells the user when that failed. */
+/** Saves; a failure is logged with its reason and, where a message box can be shown, the user
+    is told. */
 void saveOrReport (const StructSetting& settings);
 
 /** The leading decimal integer of a text, as the C library reads one (0 when there is none),

@@ -4,6 +4,8 @@
 #include "common/GuardedFile.h"
 #include "common/SafeFileWrite.h"
 
+#include <sys/stat.h>
+
 namespace sharedTempo
 {
 juce::File file()
@@ -13,11 +15,20 @@ juce::File file()
 
 SaveResult save (const juce::File& target, float bpm)
 {
-    if (target.getFullPathName().isEmpty() || target.create().failed())
+    if (target.getFullPathName().isEmpty())
         return SaveResult::cannotCreate;
 
-    const auto text = juce::String (static_cast<double> (bpm), 2);
-    return replaceFileSafely (target, text) ? SaveResult::saved : SaveResult::writeFailed;
+    // Never created empty first: another instance reading then would take a tempo of 0.
+    struct stat info {};
+    const auto existed = ::lstat (target.getFullPathName().toRawUTF8(), &info) == 0;
+
+    if (! existed && target.getParentDirectory().createDirectory().failed())
+        return SaveResult::cannotCreate;
+
+    if (replaceFileSafely (target, juce::String (static_cast<double> (bpm), 2)))
+        return SaveResult::saved;
+
+    return existed ? SaveResult::writeFailed : SaveResult::cannotCreate;
 }
 
 float load (const juce::File& source)

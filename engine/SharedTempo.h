@@ -17,13 +17,15 @@ juce::File file();
 enum class SaveResult
 {
     saved,
-    cannotCreate, // the user is told: the tempo is lost for other instances
+    cannotCreate, // the file did not exist and could not be made: the user is told
     writeFailed   // silent: the previous file stays intact
 };
 
+/** Replaces the file's content in one step (see replaceFileSafely), so an instance loading at
+    the same moment reads the previous tempo or the new one, never an empty file. */
 SaveResult save (const juce::File& target, float bpm);
 
-/** 120 without a readable regular file of at most maximumFileBytes; otherwise the file's leading number, unchecked (text without a number
-    gives 0). Whoever uses the tempo guards it. */
+/** 120 without a readable regular file of at most maximumFileBytes; otherwise the file's
+    leading number, unchecked (text without a number gives 0). Whoever uses the tempo guards it. */
 float load (const juce::File& source);
 } // namespace sharedTempo

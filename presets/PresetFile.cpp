@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 
+#include "common/GuardedFile.h"
 #include "common/XmlFile.h"
 
 #include <algorithm>
@@ -264,7 +265,21 @@ juce::String legalPresetName (const juce::String& typedName)
 
 juce::File newPresetFile (const juce::File& folder, const juce::String& typedName)
 {
-    const auto file = folder.getNonexistentChildFile (legalPresetName (typedName), ".xml", true);
+    auto name = legalPresetName (typedName);
+
+    if (name.isEmpty())
+        name = untitledName;
+
+    // Long names are cut to what the file system takes, from their end; the preset keeps its
+    // whole name inside the file. When a cut name is taken, room is kept for the number.
+    const juce::String extension (".xml");
+    const auto limit = guardedFile::maximumNameBytes (folder);
+    const auto room = limit - extension.getNumBytesAsUTF8();
+    constexpr size_t roomForNumber = 8; // "(NNNNNN)"
+    auto file = folder.getNonexistentChildFile (guardedFile::leadingBytes (name, room), extension, true);
+
+    if (file.getFileName().getNumBytesAsUTF8() > limit && room > roomForNumber)
+        file = folder.getNonexistentChildFile (guardedFile::leadingBytes (name, room - roomForNumber), extension, true);
 
     if (file.getParentDirectory() != folder)
     {

@@ -53,7 +53,11 @@ bool writePresetTree (const juce::ValueTree& tree, const juce::File& target);
     kept to one name inside the folder (separators become '-', no leading dots or '~'). */
 juce::String legalPresetName (const juce::String& typedName);
 
-/** A file for a new preset directly in folder: legal name + ".xml", or the first free
-    "name(2).xml", "name(3).xml"... */
+/** File name of a new preset whose typed name leaves nothing legal. */
+inline constexpr const char* untitledName = "Untitled";
+
+/** A file for a new preset directly in folder: legal name (or untitledName) + ".xml", or the
+    first free "name(2).xml", "name(3).xml"... A name longer than the file system takes is cut
+    from its end, not within a character, and stays distinct from the names already there. */
 juce::File newPresetFile (const juce::File& folder, const juce::String& typedName);
 } // namespace kestrune::presetFile

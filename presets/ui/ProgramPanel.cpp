@@ -82,7 +82,8 @@ void ProgramPanel::textPropertyComponentChanged (juce::TextPropertyComponent* pr
         updateEnabled = hasFile;
         saveNewEnabled = true;
         nameClash = false;
-        fileValue = presetFile::legalPresetName (trimmed);
+        // The name the file gets if saved now: legal, cut to the file system's limit, numbered.
+        fileValue = presetFile::newPresetFile (manager.getPresetsFolder(), trimmed).getFileNameWithoutExtension();
         message.setText ("Filename for save new will be: " + fileValue.toString(), juce::dontSendNotification);
     }
 
@@ -108,14 +109,11 @@ void ProgramPanel::saveUpdate()
 void ProgramPanel::saveNew()
 {
     // Without a name edit the file value holds the preset's path or nothing: the file is then
-    // named after the program, and a name that leaves nothing legal still gets a real name.
+    // named after the program (a name that leaves nothing legal still gets a real name).
     auto fileName = fileValue.toString();
 
     if (fileName.isEmpty() || juce::File::isAbsolutePath (fileName))
-        fileName = presetFile::legalPresetName (nameValue.toString());
-
-    if (fileName.isEmpty())
-        fileName = "Untitled";
+        fileName = nameValue.toString();
 
     finishSave (manager.writeNewPreset (metadataFromValues(), fileName) != juce::File());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@ struct ScratchFolder
     const juce::File folder { juce::File::createTempFile ("guarded-file-test") };
 };
 
-enum class Kind { regular, large, folder, pipe, linkToDevice, linkToPipe, danglingLink, missing };
+enum class Kind { regular, large, folder, pipe, linkToDevice, linkToPipe, danglingLink, linkToFile, missing };
 
 struct HostileCase
 {
@@ -42,6 +44,7 @@ juce::File make (const ScratchFolder& scratch, Kind kind)
         case Kind::linkToDevice: symlink ("/dev/zero", path); break;
         case Kind::linkToPipe:   mkfifo (scratch.file ("pipe").getFullPathName().toRawUTF8(), 0644); symlink ("pipe", path); break;
         case Kind::danglingLink: symlink ("nowhere", path); break;
+        case Kind::linkToFile:   scratch.file ("elsewhere").replaceWithText ("120.00"); symlink ("elsewhere", path); break;
         case Kind::missing:      break;
     }
 
@@ -56,6 +59,7 @@ const HostileCase hostileCases[] = {
     { "a link to /dev/zero", Kind::linkToDevice, false, false },
     { "a link to a pipe", Kind::linkToPipe, false, false },
     { "a dangling link", Kind::danglingLink, false, false },
+    { "a link to a regular file", Kind::linkToFile, true, true },
     { "a missing file", Kind::missing, false, true },
 };
 } // namespace
@@ -116,4 +120,51 @@ TEST (GuardedFile, TellsTheSameFileHoweverItIsReached)
     EXPECT_TRUE (guardedFile::isSameFile (scratch.folder.getChildFile ("sub/../in.mid"), input));
     EXPECT_FALSE (guardedFile::isSameFile (scratch.file ("other.wav"), input));
     EXPECT_FALSE (guardedFile::isSameFile (scratch.file ("new.wav"), input));
+}
+
+TEST (GuardedFile, AWriteThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
+{
+    ScratchFolder scratch;
+    const auto kept = scratch.folder.getChildFile ("dotfiles/Settings.xml");
+    kept.getParentDirectory().createDirectory();
+    kept.replaceWithText ("old");
+    ::chmod (kept.getFullPathName().toRawUTF8(), 0640);
+
+    // A link to a link, as a settings file kept in a folder of its own may be.
+    symlink ("dotfiles/Settings.xml", scratch.file ("inner").getFullPathName().toRawUTF8());
+    scratch.file ("data").createDirectory();
+    symlink ("../inner", scratch.file ("data/Settings.xml").getFullPathName().toRawUTF8());
+    const auto link = scratch.file ("data/Settings.xml");
+
+    juce::File destination;
+    juce::String error;
+    ASSERT_TRUE (guardedFile::findWriteDestination (link, destination, error)) << error;
+    EXPECT_EQ (destination, kept);
+
+    ASSERT_TRUE (replaceFileSafely (link, "new", 3, error)) << error;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (kept.loadFileAsString(), "new");
+
+    struct stat info {};
+    ASSERT_EQ (stat (kept.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
+    EXPECT_EQ (scratch.folder.getChildFile ("dotfiles").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ (scratch.file ("data").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (GuardedFile, TemporaryNamesStayWithinTheNameLimitAndLongNamesAreCutWhole)
+{
+    ScratchFolder scratch;
+    const auto limit = guardedFile::maximumNameBytes (scratch.folder);
+    EXPECT_EQ (limit, static_cast<size_t> (NAME_MAX));
+
+    // The longest name the folder takes, in characters of two bytes.
+    const auto longest = guardedFile::leadingBytes (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), 200) + "x", limit);
+    EXPECT_EQ (longest.getNumBytesAsUTF8(), limit - 1) << "a character is never cut";
+    EXPECT_TRUE (longest.endsWith (juce::CharPointer_UTF8 ("\xc3\xbc")));
+
+    const auto target = scratch.file (longest);
+    juce::String error;
+    ASSERT_TRUE (replaceFileSafely (target, "x", 1, error)) << error;
+    EXPECT_EQ (target.loadFileAsString(), "x");
 }

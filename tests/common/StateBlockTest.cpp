@@ -1,6 +1,7 @@
 #include "common/StateBlock.h"
 #include "common/XmlFile.h"
 #include "engine/PlainSynthAudioProcessor.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,35 @@ TEST (StateBlock, LargeBlocksAreHandled)
     const auto before = values (processor);
     restore (processor, huge);
     EXPECT_EQ (values (processor), before);
+}
+
+TEST (StateBlock, AFloodOfUnknownElementsIsCutAndWhatRemainsSavesAsAPresetTheScanReads)
+{
+    // The metadata records come last, after the flood, as a newer version might write them.
+    juce::String text ("<?xml version=\"1.0\"?><Tarnowick><PARAM id=\"attack1\" value=\"1.5\"/>");
+    text << juce::String::repeatedString ("<SKETCH x=\"12345678\"/>", 200000)
+         << "<PROGRAM NAME=\"Flooded\" TYPE=\"Pad\"/><NOTES TEXT=\"kept\"/></Tarnowick>";
+
+    PlainSynthAudioProcessor processor;
+    {
+        const LogCapture log;
+        restore (processor, blockWithText (text));
+        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("dropped 199936 unknown element")) << log.lines.joinIntoString ("\n");
+    }
+
+    const auto& state = processor.parameterTree.state;
+    EXPECT_EQ (processor.value (Param::attack1), 1.5f);
+    EXPECT_EQ (state.getChildWithName ("PROGRAM").getProperty ("NAME").toString(), "Flooded");
+    EXPECT_EQ (state.getChildWithName ("NOTES").getProperty ("TEXT").toString(), "kept");
+
+    int sketches = 0;
+    for (const auto& child : state)
+        sketches += child.hasType ("SKETCH") ? 1 : 0;
+    EXPECT_EQ (sketches, stateBlock::maximumExtraChildren);
+
+    const auto file = processor.presetManager.writeNewPreset ({ "Flooded", "", "Pad", "kept" }, "Flooded");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_LT (file.getSize(), static_cast<juce::int64> (xmlFile::maximumFileBytes));
+    EXPECT_NE (xmlFile::read (file, text), nullptr) << text;
+    file.deleteFile();
 }

@@ -64,3 +64,66 @@ TEST (XmlFile, AWrittenFileReadsBackWithItsTextContent)
     EXPECT_TRUE (error.contains ("too large")) << error;
     file.deleteFile();
 }
+
+TEST (XmlFile, AByteOrderMarkIsReadPastWhereverXmlIsRead)
+{
+    const juce::String document ("<?xml version=\"1.0\"?><Tarnowick><PROGRAM NAME=\"Windows Pad\"/></Tarnowick>");
+    const auto file = juce::File::createTempFile (".xml");
+    juce::MemoryBlock bytes ("\xef\xbb\xbf", 3);
+    bytes.append (document.toRawUTF8(), document.getNumBytesAsUTF8());
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    juce::String error;
+    const auto read = xmlFile::read (file, error);
+    ASSERT_NE (read, nullptr) << error;
+    EXPECT_EQ (read->getChildByName ("PROGRAM")->getStringAttribute ("NAME"), "Windows Pad");
+
+    const auto parsed = xmlFile::parseUntrusted (static_cast<const char*> (bytes.getData()), bytes.getSize(), error);
+    EXPECT_NE (parsed, nullptr) << error;
+    file.deleteFile();
+}
+
+TEST (XmlFile, EveryRefusalNamesItsReason)
+{
+    const struct { const char* label; juce::MemoryBlock bytes; } cases[] = {
+        { "nothing", {} },
+        { "a byte-order mark alone", juce::MemoryBlock ("\xef\xbb\xbf", 3) },
+        { "white space", juce::MemoryBlock ("  \n", 3) },
+        { "plain words", juce::MemoryBlock ("no markup", 9) },
+        { "a mark in UTF-16", juce::MemoryBlock ("\xff\xfe<\0a\0/\0>\0", 10) },
+        { "an element left open", juce::MemoryBlock ("<a><b>", 6) },
+        { "a zero byte inside the root", juce::MemoryBlock ("<a>\0</a>", 8) },
+        // An invalid UTF-8 sequence decodes to a character that ends the text for the parser.
+        { "invalid UTF-8 before each '<'", juce::MemoryBlock ("<a>\xc0</a>\xc0</a>", 12) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::String error;
+        EXPECT_EQ (xmlFile::parseUntrusted (static_cast<const char*> (c.bytes.getData()), c.bytes.getSize(), error), nullptr);
+        EXPECT_TRUE (error.isNotEmpty());
+        EXPECT_FALSE (error.contains ("()")) << error;
+    }
+}
+
+TEST (XmlFile, AFileLargerThanReadTakesIsNotWrittenAndTheOldOneStays)
+{
+    const auto folder = juce::File::createTempFile ("xml-write-limit");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("kept.xml");
+    ASSERT_TRUE (file.replaceWithText ("<old/>"));
+
+    juce::XmlElement root ("Tarnowick");
+    root.createNewChildElement ("NOTES")->setAttribute ("TEXT", juce::String::repeatedString ("x", 5000));
+
+    juce::String error;
+    EXPECT_FALSE (xmlFile::write (root, file, error, 4096));
+    EXPECT_TRUE (error.contains ("more than the 4096")) << error;
+    EXPECT_EQ (file.loadFileAsString(), "<old/>");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    EXPECT_TRUE (xmlFile::write (root, file, error, 8192)) << error;
+    EXPECT_NE (xmlFile::read (file, error, 8192), nullptr) << error;
+    folder.deleteRecursively();
+}

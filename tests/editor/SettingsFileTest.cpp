@@ -59,6 +59,8 @@ TEST (SettingsFile, ValuesAreReadAsStoredAndBroughtIntoRange)
         { "beyond an int", settingsText (setting ("glb_wsz", "99999999999999999999")), { 1, 1920, 1, 1, 0, 1 } },
         { "no value", settingsText ("  <SETTING ID=\"glb_col\"/>\r\n"), { 1, 1165, 0, 1, 0, 1 } },
         { "another root", settingsText (setting ("glb_col", "0"), "SETTINGS"), defaults },
+        { "a byte-order mark first", juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf")) + settingsText (setting ("glb_col", "0")),
+          { 1, 1165, 0, 1, 0, 1 } },
         { "not XML", "glb_col=0", defaults },
         { "empty", "", defaults },
     };
@@ -145,8 +147,30 @@ TEST (SettingsFile, AFailedWriteIsReportedAndNothingElseHappens)
             EXPECT_EQ (editor->getSettings().values, defaults);
             EXPECT_EQ (editor->getWidth(), 1165);
         }
-        EXPECT_TRUE (log.lines.contains ("Saving Settings: Failed!")) << emptyPath;
+        // Logged with its reason whether or not a message box can be shown.
+        const auto logged = log.lines.joinIntoString ("\n");
+        EXPECT_TRUE (logged.contains ("Saving Settings: Failed! (")) << logged;
+        EXPECT_TRUE (logged.contains (emptyPath ? "no data folder" : "is a folder")) << logged;
     }
+}
+
+TEST (SettingsFile, AFileKeptElsewhereThroughALinkIsWrittenThereAndStaysLinked)
+{
+    EditorTestFolder folder;
+    const auto kept = folder.root.getChildFile ("dotfiles/Settings.xml");
+    kept.getParentDirectory().createDirectory();
+    kept.replaceWithText (settingsText (setting ("glb_wsz", "1000")));
+    folder.settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (kept.createSymbolicLink (folder.settingsFile(), false));
+
+    {
+        const auto editor = folder.openEditor();
+        EXPECT_EQ (editor->getWidth(), 1000);
+        editor->setSize (1200, 576);
+    }
+
+    EXPECT_TRUE (folder.settingsFile().isSymbolicLink());
+    EXPECT_TRUE (kept.loadFileAsString().contains ("Value=\"1200\"")) << kept.loadFileAsString();
 }
 
 TEST (SettingsFile, HostileFilesAreIgnored)

@@ -27,6 +27,22 @@ TEST_P (HostileLibrary, ThePlugInStartsAndSkipsWhatItCannotRead)
     library.getChildFile ("Pad copy.xml").replaceWithText ("<Tarnowick><PROGRAM NAME=\"Pad Two\"/></Tarnowick>");
     library.getChildFile ("entity.xml").replaceWithText ("<!DOCTYPE t [<!ENTITY a \"&a;\">]><t a=\"&a;\"/>");
     library.getChildFile ("deep.xml").replaceWithText (juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000));
+
+    // "/>" that closes nothing, a reference the parser would read on over markup, and text
+    // after a processing instruction, which the parser reads again without end.
+    const std::pair<const char*, const char*> stacked[] = {
+        { "slash as text.xml", "<a>/>" },
+        { "slash in a value.xml", "<a x=\"/>\">" },
+        { "slash in a comment.xml", "<!--/>--><a>" },
+        { "unfinished reference.xml", "<a>&x</a>;<a>" },
+    };
+
+    for (const auto& [name, unit] : stacked)
+        library.getChildFile (name).replaceWithText ("<Tarnowick>" + juce::String::repeatedString (unit, 50000)
+                                                     + juce::String::repeatedString ("</a>", 50000) + "</Tarnowick>");
+
+    library.getChildFile ("instruction.xml").replaceWithText ("<Tarnowick><PROGRAM NAME=\"Stuck\"/><?p?>text</Tarnowick>");
+    library.getChildFile ("marked.xml").replaceWithText (juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf")) + "<Tarnowick><PROGRAM NAME=\"Marked\"/></Tarnowick>");
     ASSERT_EQ (mkfifo (library.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_EQ (symlink ("/dev/zero", library.getChildFile ("zero.xml").getFullPathName().toRawUTF8()), 0);
     const auto before = regularFilesBelow (home);

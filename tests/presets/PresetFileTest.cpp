@@ -9,6 +9,8 @@
 
 #include <thread>
 
+#include <climits>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -244,7 +246,7 @@ TEST_P (PresetFileNames, StayOneLegalNameInsideTheFolder)
     folder.user().createDirectory();
     const auto file = presetFile::newPresetFile (folder.user(), juce::CharPointer_UTF8 (GetParam().typed));
     EXPECT_EQ (file.getParentDirectory(), folder.user());
-    EXPECT_EQ (file.getFileName(), legal + ".xml");
+    EXPECT_EQ (file.getFileName(), (legal.isEmpty() ? juce::String (presetFile::untitledName) : legal) + ".xml");
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetFile, PresetFileNames, ::testing::ValuesIn (nameCases));
@@ -275,6 +277,52 @@ TEST (PresetFileNaming, NumbersInBracketsWhenTheNameIsTaken)
 
     user.getChildFile ("Pad(5).xml").create();
     EXPECT_EQ (presetFile::newPresetFile (user, "Pad(5)").getFileName(), "Pad(6).xml");
+}
+
+TEST (PresetFileNaming, ANameLongerThanTheFileSystemTakesIsCutFromItsEndAndStaysDistinct)
+{
+    PresetTestFolder folder;
+    const auto user = folder.user();
+    user.createDirectory();
+    const auto limit = static_cast<size_t> (NAME_MAX);
+
+    const struct { const char* label; juce::String name; } cases[] = {
+        { "320 plain characters", juce::String::repeatedString ("Long Pad ", 36).substring (0, 320) },
+        { "two-byte characters", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\x9c"), 300) },
+        { "three-byte characters after one byte", "x" + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x82\xac"), 100) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::StringArray fileNames;
+
+        for (int copy = 0; copy < 3; ++copy)
+        {
+            const auto file = presetFile::newPresetFile (user, c.name);
+            ASSERT_EQ (file.getParentDirectory(), user);
+            EXPECT_LE (file.getFileName().getNumBytesAsUTF8(), limit);
+            EXPECT_TRUE (file.getFileName().endsWith (".xml"));
+            EXPECT_TRUE (c.name.startsWith (file.getFileNameWithoutExtension().substring (0, 20)));
+            EXPECT_FALSE (fileNames.contains (file.getFileName()));
+            fileNames.add (file.getFileName());
+
+            // The preset keeps its whole name inside the file.
+            ASSERT_TRUE (presetFile::writePresetTree (PresetManager::makePresetTree ({ c.name, "", "", "" }, bigTree (1)), file));
+            EXPECT_EQ (presetFile::metadataFromXml (*presetFile::readPresetXml (file)).name, c.name);
+        }
+
+        EXPECT_GT (fileNames[0].getNumBytesAsUTF8(), limit - 3) << "as long as the limit allows, short of a character";
+    }
+}
+
+TEST (PresetFileNaming, ANameWithNothingLegalIsSavedAsUntitled)
+{
+    PresetTestFolder folder;
+    folder.user().createDirectory();
+
+    for (const auto* typed : { " ....  ", "", "?", "~" })
+        EXPECT_EQ (presetFile::newPresetFile (folder.user(), typed).getFileName(), "Untitled.xml") << typed;
 }
 
 TEST (PresetFileLibrary, SeedsAnEmptyOrMissingFolderFromTheFactoryWithSubfolders)

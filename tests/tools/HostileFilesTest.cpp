@@ -137,9 +137,14 @@ int countHiddenFiles (const juce::File& folder)
 }
 } // namespace
 
-TEST (HostileFiles, EntitiesAndDeepNestingAreSkippedInTheLibraryAndRefusedAsState)
+TEST (HostileFiles, EntitiesAndDeepNestingAreSkippedInTheLibraryAndRefusedAsStateOrPreset)
 {
-    const juce::String deep = "<Tarnowick>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000) + "</Tarnowick>";
+    const auto deep = [] (const char* unit, int levels)
+    {
+        // With parameters, so that only the nesting can make the file unusable.
+        return "<Tarnowick><PARAM id=\"attack1\" value=\"1\"/>" + juce::String::repeatedString (unit, levels)
+               + juce::String::repeatedString ("</a>", levels) + "</Tarnowick>";
+    };
     const juce::String laughs = "<!DOCTYPE t [<!ENTITY a \"xxxxxxxxxxxxxxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                                 "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
                                 "<Tarnowick a=\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"/>";
@@ -147,7 +152,19 @@ TEST (HostileFiles, EntitiesAndDeepNestingAreSkippedInTheLibraryAndRefusedAsStat
     const struct { const char* label; juce::String text; } cases[] = {
         { "a self-referencing entity", "<!DOCTYPE t [<!ENTITY a \"&a;\">]><t a=\"&a;\"/>" },
         { "expanding entities", laughs },
-        { "100000 levels", deep },
+        { "100000 levels", deep ("<a>", 100000) },
+        // "/>" that closes nothing, wherever XML lets it stand
+        { "50000 levels with \"/>\" as text", deep ("<a>/>", 50000) },
+        { "50000 levels with \"/>\" in a value", deep ("<a x=\"/>\">", 50000) },
+        { "50000 levels with \"/>\" in a single-quoted value", deep ("<a x='/>'>", 50000) },
+        { "50000 levels with \"/>\" in a comment", deep ("<!--/>--><a>", 50000) },
+        { "50000 levels with \"/>\" in a CDATA section", deep ("<a><![CDATA[/>]]>", 50000) },
+        { "50000 levels with \"/>\" in a processing instruction", deep ("<?p />?><a>", 50000) },
+        { "10000 levels with \"/>\" as text", deep ("<a>/>", 10000) },
+        // a reference the parser would read on over the next end tag
+        { "50000 levels behind unfinished references", deep ("<a>&x</a>;<a>", 50000) },
+        // text after a processing instruction, which the parser reads again without end
+        { "text after a processing instruction", "<Tarnowick><PARAM id=\"attack1\" value=\"1\"/><?p?>x</Tarnowick>" },
     };
 
     ScratchHome scratch;
@@ -171,6 +188,14 @@ TEST (HostileFiles, EntitiesAndDeepNestingAreSkippedInTheLibraryAndRefusedAsStat
         EXPECT_EQ (restore->exitCode(), 1);
         EXPECT_TRUE (restore->errors().contains ("no usable state")) << restore->errors();
         EXPECT_FALSE (scratch.file ("out.wav").exists());
+
+        const auto preset = scratch.run ({ "--preset", hostile.getFullPathName(), "--demo", "--tail", "0", "--quiet", "out.wav" });
+        EXPECT_EQ (preset->exitCode(), 1);
+        EXPECT_TRUE (preset->errors().contains ("e.xml nests deeper") || preset->errors().contains ("e.xml holds a document type")
+                     || preset->errors().contains ("e.xml is not an XML file (holds"))
+            << preset->errors();
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
+        EXPECT_LT (listing->seconds() + restore->seconds() + preset->seconds(), 10.0);
 
         scratch.file ("state.bin").deleteFile();
         EXPECT_EQ (scratch.snapshot(), before);
@@ -427,13 +452,81 @@ TEST (HostileFiles, ProgramsStartingTogetherOnAnEmptyLibraryEachSeeAllOfIt)
     home.deleteRecursively();
 }
 
-TEST (HostileFiles, PresetTextsWithTabsAndLineBreaksListOnOneLineEach)
+TEST (HostileFiles, PresetTextsListOnOneLineEachWithEveryControlCharacterShownByItsNumber)
 {
+    const struct { const char* label; const char* attributes; const char* listed; } cases[] = {
+        { "tabs, line breaks and a backslash", "NAME=\"Two&#9;Words&#10;Next\" TYPE=\"a\\b\" AUTHOR=\"x&#13;\"", "Two\\tWords\\nNext\ta\\\\b\tx\\r" },
+        { "a title and a cleared screen", "NAME=\"&#27;]0;owned&#7;&#27;[2J&#27;[H\" TYPE=\"t\" AUTHOR=\"a\"", "\\x1b]0;owned\\x07\\x1b[2J\\x1b[H\tt\ta" },
+        { "C1 controls and DEL", "NAME=\"&#155;31m&#133;&#127;\" TYPE=\"&#1;\" AUTHOR=\"&#159;\"", "\\u{9b}31m\\u{85}\\x7f\t\\x01\t\\u{9f}" },
+        { "printable characters beyond ASCII", "NAME=\"&#160;&#233;&#8364;\" TYPE=\"t\" AUTHOR=\"a\"", "\xc2\xa0\xc3\xa9\xe2\x82\xac\tt\ta" },
+    };
+
     ScratchHome scratch;
     const auto lines = juce::StringArray::fromLines (scratch.run ({ "--list-presets" })->output().trimEnd());
-    scratch.presets().getChildFile ("odd.xml").replaceWithText ("<Tarnowick><PROGRAM NAME=\"Two&#9;Words&#10;Next\" TYPE=\"a\\b\" AUTHOR=\"x&#13;\"/></Tarnowick>");
 
-    const auto listed = juce::StringArray::fromLines (scratch.run ({ "--list-presets" })->output().trimEnd());
-    EXPECT_EQ (listed.size(), lines.size() + 1);
-    EXPECT_TRUE (listed.contains ("Two\\tWords\\nNext\ta\\\\b\tx\\r")) << listed.joinIntoString ("\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        scratch.presets().getChildFile ("odd.xml").replaceWithText ("<Tarnowick><PROGRAM " + juce::String (c.attributes) + "/></Tarnowick>");
+
+        const auto listing = scratch.run ({ "--list-presets" });
+        const auto listed = juce::StringArray::fromLines (listing->output().trimEnd());
+        EXPECT_EQ (listed.size(), lines.size() + 1);
+        EXPECT_TRUE (listed.contains (juce::CharPointer_UTF8 (c.listed))) << listed.joinIntoString ("\n");
+
+        // Nothing a terminal takes as a command: no C0 but tab and line feed, no DEL, no C1.
+        const auto output = listing->output();
+
+        for (auto p = output.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto character = p.getAndAdvance();
+            EXPECT_FALSE ((character < 0x20 && character != '\t' && character != '\n') || (character >= 0x7f && character <= 0x9f))
+                << "character " << static_cast<int> (character);
+        }
+    }
+}
+
+TEST (HostileFiles, APresetWithAByteOrderMarkIsListedAndLoads)
+{
+    ScratchHome scratch;
+    const auto text = scratch.presets().getChildFile ("Drop Bass.xml").loadFileAsString().replace ("NAME=\"Drop Bass\"", "NAME=\"Windows Bass\"");
+    ASSERT_TRUE (text.contains ("Windows Bass"));
+
+    // The preset as an editor on Windows saves it: a byte-order mark first.
+    juce::MemoryBlock marked ("\xef\xbb\xbf", 3);
+    marked.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE (scratch.presets().getChildFile ("Windows Bass.xml").replaceWithData (marked.getData(), marked.getSize()));
+    ASSERT_TRUE (scratch.file ("outside.xml").replaceWithData (marked.getData(), marked.getSize()));
+
+    const auto listing = scratch.run ({ "--list-presets" });
+    EXPECT_TRUE (listing->output().contains ("Windows Bass\tBass")) << listing->output() << listing->errors();
+
+    const auto render = scratch.run ({ "--preset", "outside.xml", "--demo", "--tail", "0", "--rate", "8000", "--quiet", "out.wav" });
+    EXPECT_EQ (render->exitCode(), 0) << render->errors();
+    EXPECT_TRUE (scratch.file ("out.wav").existsAsFile());
+}
+
+TEST (HostileFiles, AScanNeverRewritesAPresetIntoAFileTooLargeToReadBack)
+{
+    ScratchHome scratch;
+    const auto factory = scratch.presets().getChildFile ("Drop Bass.xml").loadFileAsString();
+
+    // A single line of 3.6 MB holding the factory preset's name: the scan renames it, and
+    // written in the library's indented form it would take twice that.
+    const auto body = factory.fromFirstOccurrenceOf ("<Tarnowick", true, false).upToLastOccurrenceOf ("</Tarnowick>", false, false);
+    const auto single = "<?xml version=\"1.0\"?>" + body.replace ("\r\n", " ").replace ("\n", " ")
+                        + juce::String::repeatedString ("<X/>", 900000) + "</Tarnowick>";
+    const auto copy = scratch.presets().getChildFile ("Big Bass.xml");
+    ASSERT_TRUE (copy.replaceWithText (single));
+    copy.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1));
+    ASSERT_GT (copy.getSize(), 3600000);
+
+    for (int scan = 0; scan < 2; ++scan)
+    {
+        SCOPED_TRACE (scan);
+        const auto listing = scratch.run ({ "--list-presets" });
+        EXPECT_TRUE (listing->output().contains ("Drop Bass (2)\tBass")) << "the copy is still read";
+        EXPECT_EQ (copy.loadFileAsString(), single) << "and left as it was";
+        EXPECT_EQ (countHiddenFiles (scratch.presets()), 0);
+    }
 }

@@ -90,14 +90,8 @@ bool PendingWavFile::commit (bool overwrite, juce::String& error)
         return false;
     }
 
-    const auto moved = temporary.overwriteTargetFileWithTemporary();
+    // One rename: the framework's replacement would fall back to deleting the target first.
+    const auto moved = guardedFile::replaceByRename (temporary.getFile(), target, error);
     interruptCleanup::forget();
-
-    if (! moved)
-    {
-        error = "cannot move the finished file to " + target.getFullPathName();
-        return false;
-    }
-
-    return true;
+    return moved;
 }

@@ -79,18 +79,41 @@ bool loadPreset (PlainSynthAudioProcessor& processor, const juce::String& argume
     return false;
 }
 
+juce::String escapeForTerminal (const juce::String& text)
+{
+    juce::String escaped;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        switch (c)
+        {
+            case '\\': escaped << "\\\\"; break;
+            case '\t': escaped << "\\t"; break;
+            case '\n': escaped << "\\n"; break;
+            case '\r': escaped << "\\r"; break;
+            default:
+                // Control characters would reach the terminal as commands (ESC and CSI start
+                // escape sequences): each is shown by its number instead.
+                if (c < 0x20 || c == 0x7f)
+                    escaped << "\\x" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2);
+                else if (c >= 0x80 && c <= 0x9f)
+                    escaped << "\\u{" << juce::String::toHexString (static_cast<int> (c)) << "}";
+                else
+                    escaped << juce::String::charToString (c);
+        }
+    }
+
+    return escaped;
+}
+
 juce::StringArray listPresets (PlainSynthAudioProcessor& processor)
 {
     juce::StringArray lines;
 
-    // Tabs separate the fields and each preset is one line, whatever its texts hold.
-    const auto escape = [] (const juce::String& text)
-    {
-        return text.replace ("\\", "\\\\").replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r");
-    };
-
     for (const auto* preset : processor.presetManager.getVisiblePresets())
-        lines.add (escape (preset->name) + "\t" + escape (preset->type) + "\t" + escape (preset->author));
+        lines.add (escapeForTerminal (preset->name) + "\t" + escapeForTerminal (preset->type) + "\t" + escapeForTerminal (preset->author));
 
     return lines;
 }

@@ -16,9 +16,14 @@ inline constexpr size_t maximumStateFileBytes = 16 * 1024 * 1024;
     not XML or holds no PARAM entries. */
 bool loadPreset (PlainSynthAudioProcessor& processor, const juce::String& argument, const juce::File& file, juce::String& error);
 
-/** One line per library preset: name, type and author, tab-separated, in library order. A
-    backslash, tab, line feed or carriage return inside a text is written as \\, \t, \n or \r. */
+/** One line per library preset: name, type and author, tab-separated, in library order, each
+    text through escapeForTerminal. */
 juce::StringArray listPresets (PlainSynthAudioProcessor& processor);
+
+/** The text with nothing a terminal would take as a command: a backslash, tab, line feed or
+    carriage return becomes \\, \t, \n or \r, any other C0 control character or DEL \xNN,
+    and a C1 control character (U+0080 to U+009F) \u{NN}, in hexadecimal. */
+juce::String escapeForTerminal (const juce::String& text);
 
 /** Hands the bytes of a file to setStateInformation, as a host restoring a session would.
     Returns false with a one-line error when the file is not a regular file of at most

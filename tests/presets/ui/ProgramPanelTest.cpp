@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace kestrune;
 
 namespace
@@ -204,4 +206,48 @@ TEST (ProgramPanel, UpdateRefusesAFileThatBecameAPipeOrAFolderSinceTheScan)
         EXPECT_EQ (file.isDirectory(), juce::String (replacement) == "folder");
         EXPECT_EQ (file.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << replacement;
     }
+}
+
+TEST (ProgramPanel, TheMessageNamesTheFileSaveNewWillWrite)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Lead", "Lead" },
+        { " ....  ", "Untitled" },
+        { "a/b?", "a-b" },
+        { "Taken", "Taken(2)" }, // a file of that name holds another preset
+    };
+
+    for (const auto& [typed, fileName] : cases)
+    {
+        BrowserSession browser { namedPreset ("Glass", "Pad") };
+        browser.folder.writeUser ("Taken.xml", namedPreset ("Something else"));
+        browser.manager().adoptHostState (browser.session->processor.parameterTree.copyState());
+        OpenProgramPanel open (browser);
+        open.show();
+
+        typeInto (property (open.panel, "Name"), typed);
+        EXPECT_EQ (open.message(), "Filename for save new will be: " + juce::String (fileName)) << typed;
+
+        open.click ("save new");
+        EXPECT_TRUE (browser.file (juce::String (fileName) + ".xml").existsAsFile()) << typed;
+    }
+}
+
+TEST (ProgramPanel, SaveNewWithANameLongerThanAFileNameKeepsTheWholeNameInTheFile)
+{
+    const auto longName = juce::String::repeatedString ("Evolving Pad ", 25).substring (0, 320);
+    BrowserSession browser { namedPreset ("Glass", "Pad") };
+    auto restored = browser.session->processor.parameterTree.copyState();
+    restored.getOrCreateChildWithName ("PROGRAM", nullptr).setProperty ("NAME", longName, nullptr);
+    browser.manager().adoptHostState (restored);
+
+    OpenProgramPanel open (browser);
+    open.show();
+    open.click ("save new");
+
+    EXPECT_EQ (open.message(), "");
+    const auto saved = browser.folder.user().findChildFiles (juce::File::findFiles, false, "Evolving*");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_LE (saved[0].getFileName().getNumBytesAsUTF8(), static_cast<size_t> (NAME_MAX));
+    EXPECT_EQ (nameOnDisk (saved[0]), longName);
 }
