@@ -87,8 +87,13 @@ int main (int argc, char** argv)
             {
                 const auto measured = randomSound::playHeldChord (sound, oversampled, block, options.seconds, firstRender);
                 ++renders;
-                longestRun = std::max (longestRun, measured.longestFullScaleRun);
-                worstGrowth = std::max (worstGrowth, measured.growthDecibels);
+                // what the checks judge: runs where the sound itself stays below full scale, growth
+                // where a steady note should be steady
+                if (measured.firstSecondPeak < 1.0f)
+                    longestRun = std::max (longestRun, measured.longestFullScaleRun);
+
+                if (measured.growthMeaningful)
+                    worstGrowth = std::max (worstGrowth, measured.growthDecibels);
 
                 if (const auto fault = measured.fault(); fault.isNotEmpty())
                 {
@@ -100,7 +105,7 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("%d renders of %d sets: %d failed; longest full-scale run %d samples; worst growth %.2f dB\n",
+    std::printf ("%d renders of %d sets: %d failed; longest full-scale run %d samples, worst growth %.2f dB (where judged)\n",
                  renders, options.sets, failed, longestRun, static_cast<double> (worstGrowth));
     home.deleteRecursively();
     return failed > 0 ? 1 : 0;
