@@ -1,6 +1,6 @@
 #include "RandomSound.h"
 
-#include "engine/PlainSynthAudioProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <cmath>
 
@@ -55,35 +55,20 @@ float rmsDecibels (const float* samples, int count)
 Measures playHeldChord (const Sound& sound, bool oversampled, int blockSize, double seconds, std::vector<float>& reference)
 {
     constexpr double rate = 48000.0;
-    PlainSynthAudioProcessor synth;
+    ProcessorHarness harness (rate, blockSize);
+    auto& synth = harness.processor();
 
     for (size_t i = 0; i < sound.values.size(); ++i)
-    {
-        auto* parameter = synth.parameterTree.getParameter (parameterTable[i].id);
-        const auto value = i == Param::oversmpld ? (oversampled ? 1.0f : 0.0f) : sound.values[i];
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    synth.prepareToPlay (rate, blockSize);
+        harness.set (static_cast<Param::Index> (i), i == Param::oversmpld ? (oversampled ? 1.0f : 0.0f) : sound.values[i]);
 
     const auto total = static_cast<int> (seconds * rate);
-    std::vector<float> left (static_cast<size_t> (total));
-    juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const auto length = juce::jmin (blockSize, total - start);
-        block.setSize (2, length, false, false, true);
-        midi.clear();
+    for (const auto note : { 36, 55, 67, 79, 92, 108 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
 
-        if (start == 0)
-            for (const auto note : { 36, 55, 67, 79, 92, 108 })
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
-
-        synth.processBlock (block, midi);
-        std::copy (block.getReadPointer (0), block.getReadPointer (0) + length, left.begin() + start);
-    }
+    const auto rendered = harness.render (midi, total);
+    const std::vector<float> left (rendered.getReadPointer (0), rendered.getReadPointer (0) + total);
 
     Measures measures;
     int run = 0;
