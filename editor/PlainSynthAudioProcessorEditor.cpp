@@ -11,7 +11,7 @@ PlainSynthAudioProcessorEditor::PlainSynthAudioProcessorEditor (PlainSynthAudioP
 
     settings.userDataPath = processor.dataFolderPath;
     if (settings.userDataPath.isNotEmpty())
-        settingsFile::load (settings);
+        settingsFile::load (settings, processor.legacyDataFolderPath);
 
     const auto width = settings[Setting::windowWidth];
     setSize (width, (int) ((float) width * heightRatio + 0.5f));

@@ -26,6 +26,7 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     setPlayConfigDetails (0, 2, 44100.0, 512);
 
     dataFolderPath = makerDataPath (productName);
+    legacyDataFolderPath = legacyMakerDataPath (productName);
     dataFolder = juce::File (dataFolderPath);
     createDataFolder();
 
@@ -401,7 +402,8 @@ void PlainSynthAudioProcessor::saveSharedTempo()
 
 void PlainSynthAudioProcessor::loadSharedTempo()
 {
-    internalBpm.store (sharedTempo::load (sharedTempo::file()));
+    const auto legacy = legacyMakerDataPath (sharedTempo::file().getFileName());
+    internalBpm.store (sharedTempo::load (fileOrLegacy (sharedTempo::file().getFullPathName(), legacy)));
 }
 
 //==============================================================================

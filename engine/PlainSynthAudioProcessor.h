@@ -60,8 +60,10 @@ public:
     /** Current plain value of a row, read through its cached pointer (lock-free). */
     float value (Param::Index index) const noexcept { return rawValue[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
 
-    /** Per-user data folder of the product; see makerDataPath for its odd separators. */
+    /** Per-user data folder of the product (see makerDataFolder), and where earlier versions
+        kept it (read where the new folder has nothing yet). */
     juce::String dataFolderPath;
+    juce::String legacyDataFolderPath;
     juce::File dataFolder;
 
     // Declared before the tree that keeps a pointer to it, so it exists when the tree is built.

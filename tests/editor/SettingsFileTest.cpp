@@ -127,6 +127,30 @@ TEST (SettingsFile, ResizingScalesTheWindowAndTheWidthIsKeptForNextTime)
     EXPECT_EQ (reopened->getHeight(), 480);
 }
 
+TEST (SettingsFile, AnEarlierVersionsFileIsReadOnceWhereTheNewPlaceHasNone)
+{
+    const auto olderWidth = settingsText (setting ("glb_wsz", "900") + setting ("glb_col", "0"));
+    const auto newerWidth = settingsText (setting ("glb_wsz", "1300"));
+
+    {
+        EditorTestFolder folder;
+        EditorTestFolder::write (folder.legacySettingsFile(), olderWidth);
+        folder.openEditor().reset();
+
+        EXPECT_TRUE (folder.settingsFile().existsAsFile()) << "closing writes the new place";
+        EXPECT_EQ (folder.legacySettingsFile().loadFileAsString(), olderWidth) << "the old file is left as it was";
+        const auto reopened = folder.openEditor();
+        EXPECT_EQ (reopened->getSettings()[Setting::windowWidth], 900);
+        EXPECT_EQ (reopened->getSettings()[Setting::colourScheme], 0);
+    }
+    {
+        EditorTestFolder folder;
+        EditorTestFolder::write (folder.legacySettingsFile(), olderWidth);
+        folder.writeSettings (newerWidth);
+        EXPECT_EQ (folder.openEditor()->getSettings()[Setting::windowWidth], 1300) << "the new place wins";
+    }
+}
+
 TEST (SettingsFile, AFailedWriteIsReportedAndNothingElseHappens)
 {
     const NoDisplay headless;
