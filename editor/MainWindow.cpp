@@ -383,7 +383,6 @@ void MainWindow::buildPresetsToolbar()
     presetsToolbar.setLookAndFeel (&looks.toolbarLook);
     addAndMakeVisible (presetsToolbar);
     presetsToolbar.setBounds (controlTables::presetsToolbar);
-    presetsToolbar.unitsPerModification = 52;
 }
 
 //==============================================================================

@@ -28,6 +28,13 @@ void attach (PresetManager& manager, PresetsToolbar& toolbar)
         for (auto* each : toolbars)
             each->showPreset (preset);
     };
+    manager.onProgramRestored = [&manager]
+    {
+        const auto toolbars = openToolbars()[&manager];
+
+        for (auto* each : toolbars)
+            each->showProgram();
+    };
     manager.onProgramModified = [] {};
 }
 
@@ -42,6 +49,7 @@ void detach (PresetManager& manager, PresetsToolbar& toolbar)
 
     toolbars.erase (&manager);
     manager.onPresetChange = [] (const Preset*) {};
+    manager.onProgramRestored = [] {};
     manager.onProgramModified = [] {};
 }
 } // namespace
@@ -109,9 +117,9 @@ void PresetsToolbar::showPreset (const Preset* preset)
     setNameText (preset != nullptr ? preset->name : juce::String ("failed!"));
 }
 
-int PresetsToolbar::countModifications() const
+void PresetsToolbar::showProgram()
 {
-    return undoManager->getNumberOfUnitsTakenUpByStoredCommands() / juce::jmax (1, unitsPerModification);
+    setNameText (manager.program->metadata.name);
 }
 
 void PresetsToolbar::updateUndoColour()
@@ -143,22 +151,17 @@ void PresetsToolbar::discardModifications()
     if (undoManager == nullptr || undoManager->isPerformingUndoRedo())
         return;
 
-    const auto count = countModifications();
-
-    for (int step = 0; step <= count && undoManager->canUndo(); ++step)
-        undoManager->undo();
-
+    manager.revertProgram();
     updateUndoColour();
     compareLabel.setText ("original", juce::dontSendNotification);
     manager.snapshotEditedState();
-    undoManager->clearUndoHistory();
 }
 
 void PresetsToolbar::timerCallback()
 {
     if (undoManager != nullptr && ! undoManager->isPerformingUndoRedo())
     {
-        modificationCount = countModifications();
+        modificationCount = manager.editsSinceProgramStart();
         modificationLabel.setText ("mods " + juce::String (modificationCount), juce::dontSendNotification);
         updateUndoColour();
         compareLabel.setText (modificationCount != 0 ? "edited" : "original", juce::dontSendNotification);

@@ -1,6 +1,7 @@
 #include "ProgramPanel.h"
 
 #include "PresetsPalette.h"
+#include "presets/DuplicateNames.h"
 #include "presets/PresetFile.h"
 
 namespace kestrune
@@ -9,6 +10,27 @@ namespace
 {
 const juce::String nameId { "Name" };
 const juce::String savedNothingText { "Could not write the preset file: nothing was saved" };
+
+/** The name itself while no preset of the library has it, otherwise the name a scan would give
+    a copy of it: its base and the smallest free " (N)" from 2. */
+juce::String nameFreeIn (const PresetManager& manager, const juce::String& name)
+{
+    const auto taken = [&manager] (const juce::String& candidate)
+    {
+        return std::any_of (manager.presets.begin(), manager.presets.end(), [&] (const auto& preset) { return preset->name == candidate; });
+    };
+
+    if (! taken (name))
+        return name;
+
+    const auto base = duplicateNames::baseName (name);
+    auto number = 2;
+
+    while (taken (base + " (" + juce::String (number) + ")"))
+        ++number;
+
+    return base + " (" + juce::String (number) + ")";
+}
 } // namespace
 
 ProgramPanel::ProgramPanel (PresetManager& presetManager) : manager (presetManager)
@@ -102,27 +124,34 @@ PresetMetadata ProgramPanel::metadataFromValues() const
 
 void ProgramPanel::saveUpdate()
 {
-    finishSave (manager.writeProgramPreset (metadataFromValues()));
+    const auto metadata = metadataFromValues();
+    const auto path = manager.program->preset != nullptr ? manager.program->preset->filePath : juce::String();
+    finishSave (manager.writeProgramPreset (metadata) ? path : juce::String(), metadata);
 }
 
 void ProgramPanel::saveNew()
 {
+    // A name the library has already (a restored program keeps its preset's) is given the
+    // name the next scan would give the copy, so the scan has nothing to rename.
+    auto metadata = metadataFromValues();
+    metadata.name = nameFreeIn (manager, metadata.name);
+
     // Without a name edit the file value holds the preset's path or nothing: the file is then
     // named after the program, and a name that leaves nothing legal still gets a real name.
     auto fileName = fileValue.toString();
 
-    if (fileName.isEmpty() || juce::File::isAbsolutePath (fileName))
-        fileName = presetFile::legalPresetName (nameValue.toString());
+    if (fileName.isEmpty() || juce::File::isAbsolutePath (fileName) || metadata.name != nameValue.toString())
+        fileName = presetFile::legalPresetName (metadata.name);
 
     if (fileName.isEmpty())
         fileName = "Untitled";
 
-    finishSave (manager.writeNewPreset (metadataFromValues(), fileName) != juce::File());
+    finishSave (manager.writeNewPreset (metadata, fileName).getFullPathName(), metadata);
 }
 
-void ProgramPanel::finishSave (bool written)
+void ProgramPanel::finishSave (const juce::String& writtenPath, const PresetMetadata& metadata)
 {
-    if (! written)
+    if (writtenPath.isEmpty())
     {
         // The old file is whole and the library unchanged: the user may try again.
         message.setText (savedNothingText, juce::dontSendNotification);
@@ -130,6 +159,7 @@ void ProgramPanel::finishSave (bool written)
     }
 
     manager.rescan();
+    manager.adoptSavedPreset (writtenPath, metadata);
     updateEnabled = false;
     saveNewEnabled = false;
     applyButtonStates();

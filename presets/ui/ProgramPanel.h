@@ -26,7 +26,9 @@ private:
     PresetMetadata metadataFromValues() const;
     void saveUpdate();
     void saveNew();
-    void finishSave (bool written);
+    /** After a save: the library rescanned and the program become the preset written to the
+        file (none when nothing was written). */
+    void finishSave (const juce::String& writtenPath, const PresetMetadata&);
     void applyButtonStates();
 
     juce::PropertyPanel properties;

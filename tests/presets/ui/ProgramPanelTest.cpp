@@ -102,8 +102,9 @@ TEST (ProgramPanel, UpdateRewritesTheLoadedFileUnderItsOwnFileName)
     EXPECT_EQ (browser.manager().presets.front()->name, "Lead") << "the library was read again";
 
     open.show();
-    EXPECT_FALSE (open.enabled ("update")) << "the rescan detached the program from its file";
-    EXPECT_TRUE (open.enabled ("save new"));
+    EXPECT_EQ (browser.manager().program->metadata.name, "Lead") << "the program is the preset as written";
+    EXPECT_FALSE (open.enabled ("update")) << "nothing changed since it was written";
+    EXPECT_FALSE (open.enabled ("save new"));
 }
 
 TEST (ProgramPanel, SaveNewNamesTheFileAfterTheProgramAndNeverWritesADotXml)
