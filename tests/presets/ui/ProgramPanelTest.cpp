@@ -154,6 +154,29 @@ TEST (ProgramPanel, SaveNewNamesTheFileAfterTheProgramAndNeverWritesADotXml)
     }
 }
 
+TEST (ProgramPanel, SaveNewUnderALibraryNameTakesTheNameTheScanWouldGiveTheCopy)
+{
+    BrowserSession browser { namedPreset ("Glass", "Pad"), namedPreset ("Glass (2)", "Pad") };
+    auto restored = browser.session->processor.parameterTree.copyState();
+    restored.getOrCreateChildWithName ("PROGRAM", nullptr).setProperty ("NAME", "Glass", nullptr);
+    browser.manager().adoptHostState (restored);
+    OpenProgramPanel open (browser);
+    open.show();
+
+    open.click ("save new");
+
+    const auto file = browser.folder.user().getChildFile ("Glass (3).xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (nameOnDisk (file), "Glass (3)") << "named once, at the save";
+    EXPECT_EQ (browser.manager().program->metadata.name, "Glass (3)");
+    ASSERT_NE (browser.manager().currentPreset, nullptr);
+    EXPECT_EQ (browser.manager().currentPreset->filePath, file.getFullPathName());
+
+    browser.manager().rescan();
+    EXPECT_EQ (nameOnDisk (file), "Glass (3)") << "the scan has nothing to rename";
+    EXPECT_EQ (browser.manager().presets.size(), 3u);
+}
+
 TEST (ProgramPanel, AFailedWriteKeepsTheOldFileAndSaysNothingWasSaved)
 {
     BrowserSession browser { namedPreset ("Glass", "Pad") };
