@@ -146,14 +146,17 @@ void PresetsPanel::togglePanel()
         return;
     }
 
+    // The browser opens where the user left it, also in an editor opened again: the filter in
+    // force shown in the tree, the current preset's row selected and in view.
+    panelFilter = manager.filter.value_or (PresetFilter {});
     filterTree.reload();
-    // The tree shows nothing selected, so the filter it reports from starts empty as well.
-    panelFilter = {};
+    filterTree.showSelected (panelFilter);
+    lastVisible = manager.getVisiblePresets();
+    table.refillRows();
 
-    if (manager.filter.has_value())
-        manager.setFilter ({});
+    if (manager.selectedIndex.has_value())
+        table.getTableListBox().scrollToEnsureRowIsOnscreen (static_cast<int> (*manager.selectedIndex));
 
-    showRows();
     kestrune::togglePanel (*this, fadeMilliseconds);
 }
 
