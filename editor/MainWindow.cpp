@@ -107,6 +107,7 @@ MainWindow::~MainWindow()
 {
     writeSettings();
     stopTimer();
+    cancelPendingUpdate();
     juce::Desktop::getInstance().getAnimator().cancelAnimation (arpView.get(), false);
 
     comboAttachments.clear();
@@ -202,14 +203,19 @@ void MainWindow::doSnapSettings()
 
 void MainWindow::trackingModeChanged()
 {
-    // The Pitch knob's text takes the format of the new mode.
     if (auto* pitch = knob (P::qt1))
         if (auto* parameter = parameters.getParameter (parameterId (P::qt1)))
-        {
             pitch->setValue (parameter->getValue(), juce::sendNotificationSync);
-            pitch->updateText();
-        }
     doSnapSettings();
+    // The Pitch knob's text takes the format of the new mode.
+    triggerAsyncUpdate();
+}
+
+void MainWindow::handleAsyncUpdate()
+{
+    if (auto* pitch = knob (P::qt1))
+        pitch->updateText();
+    refreshArpSummary();
 }
 
 void MainWindow::makeKtKnobs()
@@ -325,6 +331,9 @@ void MainWindow::buildArpeggiatorStrip()
     arpView = std::make_unique<kestrune::ArpView> (&parameters);
     addChildComponent (*arpView);
     arpView->setBounds (controlTables::arpView);
+    // The summary follows its parameters from any source: the view, a load, the host.
+    for (auto setting : { kestrune::ArpView::mode, kestrune::ArpView::rateMultiplier })
+        arpView->getSlider (setting).onValueChange = [this] { triggerAsyncUpdate(); };
 
     addPlainToggle ("edit", "arpview", arpEditToggle, controlTables::arpEditToggle, "Show other arp/retrig parameters");
     arpEditToggle.onClick = [this]

@@ -40,7 +40,8 @@ struct ComboRow;
     others, refreshes the displays the audio side feeds every 20 ms while it is on screen,
     and writes the interface settings when it closes. */
 class MainWindow : public juce::Component,
-                   public juce::Timer
+                   public juce::Timer,
+                   private juce::AsyncUpdater
 {
 public:
     static constexpr int designWidth = 804;
@@ -112,6 +113,11 @@ private:
     void updateDependents();
     void showArpView (bool show);
     void refreshArpSummary();
+    /** Texts that depend on another parameter (the Pitch text on the tracking mode, the
+        arpeggiator summary on its mode and multiplier) are formatted once the message that
+        changed a source is over: a preset load writes its values one by one, and the text of
+        one must not be made while the other still holds the old preset's value. */
+    void handleAsyncUpdate() override;
     void refreshSwapTargetColours();
     void pickRefreshRate();
     void followShowing();

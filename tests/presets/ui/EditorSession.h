@@ -2,6 +2,7 @@
 
 #include "BrowserTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/MouseSimulator.h"
 
 #include "presets/ui/PresetsToolbar.h"
 
@@ -22,6 +23,30 @@ inline juce::String nameShownIn (juce::Component& editor)
 struct EditorSession
 {
     EditorSession() { editor = folder.openEditor(); }
+
+    /** Opens the browser when it is closed and clicks the preset's row, as a musician loads one. */
+    void loadFromBrowser (const juce::String& name)
+    {
+        MouseSimulator mouse (*editor);
+        auto& panel = toolbar().getPresetsPanel();
+        if (! panel.isVisible())
+            mouse.click (buttonWithText (toolbar(), nameShown()));
+
+        auto& table = panel.getTable();
+        int row = 0;
+        while (row < table.getNumRows() && table.cellText (row, kestrune::PresetsMetadataTable::nameColumn).first != name)
+            ++row;
+        if (row == table.getNumRows())
+            throw std::runtime_error ("no row " + name.toStdString());
+
+        auto& list = table.getTableListBox();
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto y = list.getHeaderHeight() + row * kestrune::PresetsMetadataTable::rowHeight
+                       - list.getViewport()->getViewPositionY() + kestrune::PresetsMetadataTable::rowHeight / 2;
+        mouse.click (editor->getLocalPoint (&list, juce::Point<int> (40, y)));
+        if (! pumpUntil ([&] { return manager().currentPreset != nullptr && manager().currentPreset->name == name; }))
+            throw std::runtime_error ("the row did not load " + name.toStdString());
+    }
 
     kestrune::PresetManager& manager() { return folder.processor.presetManager; }
     juce::UndoManager& undo() { return folder.processor.undoManager; }
