@@ -249,6 +249,10 @@ void MainWindow::setXTarget (int targetNumber)
 
 void MainWindow::xTargetChosen (int targetNumber)
 {
+    // A menu dismissed without a choice leaves the target as it was.
+    if (targetNumber == 0)
+        return;
+
     setXTarget (targetNumber);
     if (settings != nullptr)
         (*settings)[Setting::xPadTarget] = targetNumber;

@@ -70,7 +70,8 @@ public:
     bool refreshDisplays();
 
     /** What the X-target menu gives back: the target number, 0 when dismissed. Points the
-        pad at that target and keeps the number in the interface settings. */
+        pad at that target and keeps the number in the interface settings; a dismissed menu
+        changes nothing. */
     void xTargetChosen (int targetNumber);
 
     /** Refreshes the displays every 20 ms while the window is on screen and something moves,
