@@ -694,6 +694,9 @@ void MainWindow::applyColourScheme()
 
     refreshSwapTargetColours();
     repaint();
+    // The editor shows the window's background beside it where a host gave it another shape.
+    if (auto* editor = getParentComponent())
+        editor->repaint();
 }
 
 //==============================================================================

@@ -110,7 +110,7 @@ TEST (SettingsFile, ResizingScalesTheWindowAndTheWidthIsKeptForNextTime)
     EditorTestFolder folder;
     {
         const auto editor = folder.openEditor();
-        editor->setSize (1000, 300);
+        editor->setWindowWidth (1000);
 
         EXPECT_EQ (editor->getWidth(), 1000);
         EXPECT_EQ (editor->getHeight(), 480);
