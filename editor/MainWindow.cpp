@@ -163,12 +163,8 @@ void MainWindow::buildTopStrip()
 
 void MainWindow::makeSnapSwitch()
 {
+    // Coloured as every other switch, so that on reads as on and its text can be read.
     auto& snap = addPlainToggle (" snap to ST", "snap", snapToggle, controlTables::snapToggle, "Temporary snap the three Pitch knobs to integer values");
-    snap.setColour (juce::TextButton::buttonColourId, juce::Colour (0x55111111));
-    snap.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x60ffffff));
-    snap.setColour (juce::TextButton::textColourOffId, juce::Colour (0xbbaaaaaa));
-    snap.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
-    snap.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x55000000));
     snap.onClick = [this]
     {
         snapOn = snapToggle.getToggleState();
@@ -672,8 +668,8 @@ void MainWindow::applyColourScheme()
     }
     for (auto* caption : captions)
         caption->setFont (captionFont (12));
-    tempoField.setFont (captionFont (10));
-    hostState.setFont (captionFont (10));
+    tempoField.setFont (captionFont (12));
+    hostState.setFont (captionFont (12));
 
     tempoField.setColour (juce::Label::backgroundColourId, juce::Colour (colourSchemeOn ? 0x25aaaaaau : 0x25111111u));
     topBackground.setSchemeOn (colourSchemeOn);

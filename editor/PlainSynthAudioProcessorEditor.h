@@ -19,9 +19,10 @@ class PlainSynthAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr float heightRatio = 0.48f;
-    static constexpr int minimumWidth = 600;
+    /** Three quarters of the design width: the smallest text is 9 pixels tall there. */
+    static constexpr int minimumWidth = 603;
     static constexpr int maximumWidth = 1920;
-    static constexpr int minimumHeight = 288;
+    static constexpr int minimumHeight = 289;
     static constexpr int maximumHeight = 922; // 1920 in proportion, rounded as the constrainer rounds
 
     explicit PlainSynthAudioProcessorEditor (PlainSynthAudioProcessor&);

@@ -91,6 +91,8 @@ PresetsMetadataTable::PresetsMetadataTable (PresetManager& presetManager)
     header.setStretchToFitActive (true);
 
     table.setRowHeight (rowHeight);
+    // The header's titles are half its height: 24 keeps them at the window's smallest text.
+    table.setHeaderHeight (24);
     table.setMultipleSelectionEnabled (false);
     addAndMakeVisible (table);
 

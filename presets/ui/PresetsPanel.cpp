@@ -1,6 +1,7 @@
 #include "PresetsPanel.h"
 
 #include "PresetsPalette.h"
+#include "editor/look/Contrast.h"
 
 namespace kestrune
 {
@@ -188,7 +189,21 @@ void PresetsPanel::componentVisibilityChanged (juce::Component& component)
 void PresetsPanel::lookAndFeelChanged()
 {
     updatePresetsPalette (getLookAndFeel());
-    unsavedWarning.setColour (juce::Label::textColourId, findColour (editedTextColourId));
+
+    // The top bar is darker than the panel: what is written on it is made to read there.
+    const auto bar = findColour (presetsTitleBarColourId);
+    const auto onBar = [&bar] (juce::Colour wanted) { return contrast::readableOn (bar, wanted); };
+    unsavedWarning.setColour (juce::Label::textColourId, onBar (findColour (editedTextColourId)));
+    title.setColour (juce::Label::textColourId, onBar (findColour (juce::Label::textColourId)));
+    autoloadSwitch.setColour (juce::ToggleButton::textColourId, onBar (findColour (juce::ToggleButton::textColourId)));
+    autoloadSwitch.setColour (juce::ToggleButton::tickColourId, onBar (findColour (juce::ToggleButton::tickColourId)));
+    autoloadSwitch.setColour (juce::ToggleButton::tickDisabledColourId, onBar (findColour (juce::ToggleButton::tickColourId)));
+
+    // Across the buttons' gradient, from its lighter end to its darker.
+    const auto button = bar.overlaidWith (findColour (juce::TextButton::buttonColourId));
+    for (auto* barButton : { &helpButton, &closeButton })
+        barButton->setColour (juce::TextButton::textColourOffId,
+                              contrast::readableOn (button.brighter (0.12f), button.darker (0.12f), findColour (juce::TextButton::textColourOffId)));
 }
 
 void PresetsPanel::paint (juce::Graphics& g)
@@ -224,7 +239,7 @@ void PresetsPanel::resized()
     const auto u = juce::jmin (w, fittedButtonWidth (saveChangesButton, m));
     slot (saveChangesButton, 0, u);
 
-    const juce::Font warningFont (static_cast<float> (m) * 0.6f);
+    const juce::Font warningFont (juce::jmax (12.0f, static_cast<float> (m) * 0.6f));
     const auto a = juce::jmax (0, juce::jmin (w - u, warningFont.getStringWidth (" " + unsavedText + " ")));
     slot (unsavedWarning, u, a);
     unsavedWarning.setFont (warningFont);

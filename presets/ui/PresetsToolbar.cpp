@@ -71,10 +71,13 @@ PresetsToolbar::PresetsToolbar (PresetManager& presetManager, juce::UndoManager*
     redoButton.setTooltip ("Redo or see number of modifications");
     modificationLabel.setJustificationType (juce::Justification::centredLeft);
     modificationLabel.setText ("mods 0", juce::dontSendNotification);
-    compareLabel.setJustificationType (juce::Justification::centredTop);
+    compareLabel.setJustificationType (juce::Justification::centredLeft);
     compareLabel.setTooltip ("Warning! Click here to delete all modifications. Use Undo to go back without loosing them.");
-    compareLabel.setColour (juce::Label::backgroundColourId,
-                            findColour (juce::Label::textColourId).contrasting (0.9f).withAlpha (static_cast<juce::uint8> (0x80)));
+    for (auto* label : { &modificationLabel, static_cast<juce::Label*> (&compareLabel) })
+    {
+        label->setBorderSize ({ 0, 2, 0, 0 });
+        label->setFont (juce::Font (textHeight));
+    }
 
     for (auto* child : std::initializer_list<juce::Component*> { &nameButton, &previousButton, &nextButton, &saveButton,
                                                                  &undoButton, &redoButton, &modificationLabel, &compareLabel })
@@ -179,25 +182,17 @@ void PresetsToolbar::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto d = h / 2 + 1;
-    const auto t = juce::jmax (0, juce::jmin (h, d));
 
     nameButton.setBounds (1, 0, juce::jmax (0, w - 227), h);
     previousButton.setBounds (w - 224, 0, 27, h);
     nextButton.setBounds (w - 195, 0, 27, h);
     saveButton.setBounds (w - 166, 0, 35, h);
-    undoButton.setBounds (w - 129, 0, 24, t);
-    redoButton.setBounds (w - 103, 0, 24, t);
-    modificationLabel.setBounds (w - 77, 0, 76, t);
-    compareLabel.setBounds (undoButton.getBounds().getUnion (redoButton.getBounds()).withY (d).withHeight (h / 2 < 2 ? 0 : h / 2 - 1));
-
-    const juce::Font compareFont (static_cast<float> (d) * 0.629f);
-
-    if (compareLabel.getFont().getHeight() != compareFont.getHeight())
-    {
-        compareLabel.setFont (compareFont);
-        compareLabel.repaint();
-    }
+    // The count and "original" or "edited" one above the other, each in the window's smallest
+    // text that can be read; the undo and redo buttons beside them the toolbar's full height.
+    undoButton.setBounds (w - 129, 0, 24, h);
+    redoButton.setBounds (w - 103, 0, 24, h);
+    modificationLabel.setBounds (w - 77, 0, 76, h / 2);
+    compareLabel.setBounds (w - 77, h / 2, 76, h - h / 2);
 
     parentSizeChanged();
 }
@@ -215,7 +210,9 @@ void PresetsToolbar::lookAndFeelChanged()
     for (auto* button : { &nameButton, &nextButton, &previousButton, &saveButton })
         button->setColour (juce::TextButton::buttonColourId, contrast);
 
-    compareLabel.setColour (juce::Label::textColourId, findColour (juce::Label::textColourId));
+    const auto text = findColour (juce::Label::textColourId);
+    compareLabel.setColour (juce::Label::textColourId, text);
+    compareLabel.setColour (juce::Label::backgroundColourId, text.contrasting (0.9f).withAlpha (static_cast<juce::uint8> (0x80)));
 }
 
 void PresetsToolbar::parentHierarchyChanged()

@@ -20,6 +20,7 @@ public:
     ~PresetsToolbar() override;
 
     static constexpr int timerMilliseconds = 60;
+    static constexpr float textHeight = 12.0f;
 
     void resized() override;
     void moved() override;

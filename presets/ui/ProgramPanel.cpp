@@ -1,6 +1,7 @@
 #include "ProgramPanel.h"
 
 #include "PresetsPalette.h"
+#include "editor/look/Contrast.h"
 #include "presets/DuplicateNames.h"
 #include "presets/PresetFile.h"
 
@@ -205,8 +206,18 @@ void ProgramPanel::resized()
     place (&closeButton, 70);
 }
 
+juce::Colour ProgramPanel::backgroundColour() const
+{
+    return findColour (juce::ResizableWindow::backgroundColourId).darker (0.4f).withRotatedHue (0.9f);
+}
+
+void ProgramPanel::lookAndFeelChanged()
+{
+    message.setColour (juce::Label::textColourId, contrast::readableOn (backgroundColour(), findColour (juce::Label::textColourId)));
+}
+
 void ProgramPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId).darker (0.4f).withRotatedHue (0.9f));
+    g.fillAll (backgroundColour());
 }
 } // namespace kestrune

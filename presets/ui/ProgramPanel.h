@@ -21,9 +21,11 @@ public:
     void textPropertyComponentChanged (juce::TextPropertyComponent*) override;
     void resized() override;
     void paint (juce::Graphics&) override;
+    void lookAndFeelChanged() override;
 
 private:
     PresetMetadata metadataFromValues() const;
+    juce::Colour backgroundColour() const;
     void saveUpdate();
     void saveNew();
     /** After a save: the library rescanned and the program become the preset written to the

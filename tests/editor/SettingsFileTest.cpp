@@ -70,7 +70,8 @@ TEST (SettingsFile, ValuesAreReadAsStoredAndBroughtIntoRange)
         const auto editor = folder.openEditor();
 
         EXPECT_EQ (editor->getSettings().values, row.expected) << row.what;
-        const auto width = row.expected[Setting::windowWidth];
+        // The window is never narrower than the editor's own smallest width.
+        const auto width = std::max (row.expected[Setting::windowWidth], PlainSynthAudioProcessorEditor::minimumWidth);
         EXPECT_EQ (editor->getWidth(), width) << row.what;
         EXPECT_EQ (editor->getHeight(), (int) ((float) width * 0.48f)) << row.what;
     }

@@ -8,14 +8,16 @@
 
 /** Paints a component tree through a renderer that notes every glyph it draws: its height in
     pixels, its colour, the colour under it just before it was drawn, and the component it
-    lies on. Image caches and component effects are switched off while it paints, so that
-    their glyphs pass through it as well (they draw no other text). */
+    lies on. Glyphs that something painted later covers (an overlay over the window) are left
+    out. Image caches and component effects are switched off while it paints, so that their
+    glyphs pass through it as well (they draw no other text). */
 class TextAudit
 {
 public:
     struct Glyph
     {
-        juce::Component* owner;
+        juce::String owner;      // the component it lies on, named for a failure message
+        bool onActiveControl;    // not greyed: a disabled control's text is not read to act on
         float pixelHeight;
         juce::Colour text;       // as drawn over the background
         juce::Colour background; // what lay under the glyph
@@ -43,17 +45,24 @@ public:
 
         const auto bounds = (root.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
         juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true, juce::SoftwareImageType());
-        std::vector<Glyph> glyphs;
+        std::vector<Glyph> drawn;
+        std::vector<juce::Image> looks; // each glyph's area just after it was drawn
         {
             Recorder recorder (image, [&] (juce::Rectangle<int> area, float height, juce::Colour text, juce::Colour under)
             {
                 const auto centre = (area.getCentre().toFloat() / scale).roundToInt();
-                glyphs.push_back ({ topmostAt (root, centre), height, text, under, area });
-            });
+                const auto* owner = topmostAt (root, centre);
+                drawn.push_back ({ describe (owner), ! isGreyedControl (owner), height, text, under, area });
+            }, [&] (juce::Rectangle<int> area) { looks.push_back (image.getClippedImage (area).createCopy()); });
             juce::Graphics g (recorder);
             g.addTransform (juce::AffineTransform::scale (scale));
             root.paintEntireComponent (g, false);
         }
+
+        std::vector<Glyph> glyphs;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (looksTheSame (looks[i], image.getClippedImage (drawn[i].area)))
+                glyphs.push_back (drawn[i]);
 
         for (auto& [component, flag] : cached)
             component->setBufferedToImage (flag);
@@ -79,7 +88,7 @@ public:
         return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
     }
 
-    /** The component a glyph lies on, named for a failure message. */
+private:
     static juce::String describe (const juce::Component* c)
     {
         juce::String path;
@@ -99,14 +108,15 @@ public:
         return path;
     }
 
-private:
     class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
     {
     public:
         using Report = std::function<void (juce::Rectangle<int>, float, juce::Colour, juce::Colour)>;
+        using AfterDrawing = std::function<void (juce::Rectangle<int>)>;
 
-        Recorder (const juce::Image& target, Report reportToUse)
-            : juce::LowLevelGraphicsSoftwareRenderer (target), image (target), report (std::move (reportToUse))
+        Recorder (const juce::Image& target, Report reportToUse, AfterDrawing afterDrawingToUse)
+            : juce::LowLevelGraphicsSoftwareRenderer (target), image (target), report (std::move (reportToUse)),
+              afterDrawing (std::move (afterDrawingToUse))
         {
         }
 
@@ -121,16 +131,21 @@ private:
             font.getTypefacePtr()->getOutlineForGlyph (glyphNumber, outline);
             const auto glyphToDevice = juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight())
                                            .followedBy (toDevice);
-            const auto area = outline.getBoundsTransformed (glyphToDevice).getSmallestIntegerContainer().getIntersection (image.getBounds());
-            const auto clip = stack->transform.isOnlyTranslated ? getClipBounds() + stack->transform.offset : image.getBounds();
+            // The clip in device pixels: a glyph it leaves out entirely is not drawn at all.
+            const auto clip = stack->clip != nullptr ? stack->clip->getClipBounds() : juce::Rectangle<int>();
+            const auto area = outline.getBoundsTransformed (glyphToDevice).getSmallestIntegerContainer().getIntersection (clip);
 
-            if (! area.isEmpty() && fill.isColour() && area.intersects (clip))
+            const auto noted = ! area.isEmpty() && fill.isColour();
+            if (noted)
             {
                 const auto under = backgroundIn (area);
                 report (area, pixelHeight, under.overlaidWith (fill.colour), under);
             }
 
             juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, placement);
+
+            if (noted)
+                afterDrawing (area);
         }
 
     private:
@@ -148,7 +163,29 @@ private:
 
         juce::Image image;
         Report report;
+        AfterDrawing afterDrawing;
     };
+
+    /** Nearly all pixels unchanged: nothing was painted over the glyph afterwards but perhaps
+        an edge of the next glyph. A glyph an overlay cuts in part is not there to be read. */
+    static bool looksTheSame (const juce::Image& before, const juce::Image& after)
+    {
+        int same = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                same += before.getPixelAt (x, y) == after.getPixelAt (x, y) ? 1 : 0;
+        return same * 10 >= before.getWidth() * before.getHeight() * 8;
+    }
+
+    /** A slider, button or box drawn greyed because it is disabled, or text inside one. */
+    static bool isGreyedControl (const juce::Component* c)
+    {
+        for (; c != nullptr; c = c->getParentComponent())
+            if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr
+                || dynamic_cast<const juce::ComboBox*> (c) != nullptr)
+                return ! c->isEnabled();
+        return false;
+    }
 
     static void forEachBelow (juce::Component& root, const std::function<void (juce::Component&)>& visit)
     {

@@ -58,7 +58,7 @@ check() {
         r = w / h
         if (w > ww || h > wh) { print "cut off by the window"; exit }
         if (r < 2.06 || r > 2.11) { print "out of proportion (" r ")"; exit }
-        if (w < 600 || w > 1920) { print "outside the width limits"; exit }
+        if (w < 603 || w > 1920) { print "outside the width limits"; exit }
         if (e != "" && (w < e - 3 || w > e + 3)) { print "not " e " wide"; exit }
         print "ok" }')
     echo "$test_name: $what: window ${window_width}x${window_height}, editor ${width}x${height}: $verdict"
@@ -85,7 +85,7 @@ check "the corner dragged inwards" 1208
 xdotool mousemove 1199 571 mousedown 1 mousemove 1500 700 mousemove 1699 811 mouseup 1
 check "the corner dragged outwards" 1708
 xdotool mousemove 1699 811 mousedown 1 mousemove 1000 500 mousemove 500 200 mouseup 1
-check "the corner dragged inwards past the smallest" 600
+check "the corner dragged inwards past the smallest" 603
 xdotool windowsize "$host" 1000 480; check "the host's window made larger after the corner" 1000
 xdotool windowsize "$host" 700 336; check "and smaller again" 700
 
