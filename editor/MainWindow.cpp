@@ -317,12 +317,13 @@ void MainWindow::buildArpeggiatorStrip()
 
     hostState.setJustificationType (juce::Justification::centred);
     hostState.setTooltip ("The state of host sequencer");
-    hostState.setMinimumHorizontalScale (0.5f);
+    // Narrowed a little at most (the light scheme's bold is wider), never run into the next.
+    hostState.setMinimumHorizontalScale (textSqueeze);
     hostState.setBorderSize ({});
     addAndMakeVisible (hostState);
     hostState.setBounds (controlTables::hostState);
 
-    tempoField.setMinimumHorizontalScale (0.5f);
+    tempoField.setMinimumHorizontalScale (textSqueeze);
     tempoField.setBorderSize ({});
     addAndMakeVisible (tempoField);
     tempoField.setBounds (controlTables::tempoField);
@@ -465,6 +466,12 @@ void MainWindow::applyKnobStyle (kestrune::SliderKnob& knobToStyle, kestrune::Na
     else if (index == P::arprate)
     {
         knobToStyle.setTextBoxStyle (juce::Slider::TextBoxRight, true, 32, 24);
+    }
+    else if (index == P::bpfilter1)
+    {
+        // Too low for a text below it: the filter type stands beside the knob.
+        knobToStyle.setTextBoxStyle (juce::Slider::TextBoxRight, true, 30, row.bounds.getHeight());
+        showPopup (popupHoverMilliseconds);
     }
     else if (isSpaceEffect (index) || index == P::volume1 || index == P::gliderate || index == P::keyxtrack || index == P::gainatkey)
     {

@@ -50,6 +50,8 @@ public:
     /** The refresh while nothing on screen has moved for quietRefreshesBeforeSlowing refreshes. */
     static constexpr int quietRefreshMilliseconds = 60;
     static constexpr int quietRefreshesBeforeSlowing = 25;
+    /** The most a status text is narrowed to fit its place. */
+    static constexpr float textSqueeze = 0.9f;
 
     MainWindow (PlainSynthAudioProcessor&, StructSetting*);
     ~MainWindow() override;

@@ -120,6 +120,8 @@ public:
 private:
     float valueOrDefault (Param::Index index) const noexcept;
     std::function<juce::String (float, int)> makeTextFunction (ParameterText kind);
+    /** What a host or the editor's typing box reads back from a text. */
+    std::function<float (const juce::String&)> makeValueFunction (ParameterText kind);
 
     void createDataFolder();
     void rebuildVoices (int count, bool mono);
