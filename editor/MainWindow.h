@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnobMenu.h"
 #include "StructSetting.h"
 #include "TempoField.h"
 #include "editor/look/DisplayTypeface.h"
@@ -41,7 +42,8 @@ struct ComboRow;
     and writes the interface settings when it closes. */
 class MainWindow : public juce::Component,
                    public juce::Timer,
-                   private juce::AsyncUpdater
+                   private juce::AsyncUpdater,
+                   private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 804;
@@ -81,8 +83,17 @@ public:
     void timerCallback() override;
 
     void paint (juce::Graphics&) override;
+    /** Outlines the control that has the keyboard focus while the keyboard moves it. */
+    void paintOverChildren (juce::Graphics&) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
+    /** A right-click on the window's background opens the zoom menu; any click ends the
+        keyboard's focus outline. */
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The knob menus and the zoom menu. */
+    KnobMenu& getKnobMenu() noexcept { return knobMenu; }
 
 private:
     using Attachments = juce::AudioProcessorValueTreeState;
@@ -115,6 +126,12 @@ private:
     /** Shows, hides, enables and relabels the controls that depend on others. */
     void updateDependents();
     void showArpView (bool show);
+    /** Controls an open overlay (the arpeggiator view, the 2D pad) hides are disabled while it
+        is open, so neither the pointer's edges nor the keyboard reach them. */
+    void disableCoveredControls();
+    /** Tab and shift-Tab go through the controls as a page is read: row by row, left to right. */
+    void orderFocusAsRead();
+    void globalFocusChanged (juce::Component* focused) override;
     void refreshArpSummary();
     /** Texts that depend on another parameter (the Pitch text on the tracking mode, the
         arpeggiator summary on its mode and multiplier) are formatted once the message that
@@ -179,6 +196,9 @@ private:
     kestrune::SliderXY pad;
     CustomMidiKeys keyboard;
     myToolTipWindow tooltips { this };
+    KnobMenu knobMenu;
+    juce::Component::SafePointer<juce::Component> outlined;
+    bool focusMovedByKeys = false;
 
     // Released before the controls they act on (declared after them).
     std::array<std::unique_ptr<Attachments::SliderAttachment>, Param::count> sliderAttachments;

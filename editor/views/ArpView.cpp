@@ -44,14 +44,14 @@ const ParameterRow& rowOf (ArpView::Setting setting)
 
 /** A slider whose text box keeps the small font: the box is rebuilt on every look-and-feel or
     colour change, and a rebuilt box starts with the framework's default font. */
-class ArpView::SettingSlider : public juce::Slider
+class ArpView::SettingSlider : public SliderKnob
 {
 public:
-    SettingSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow) {}
+    SettingSlider() : SliderKnob (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow) {}
 
     void lookAndFeelChanged() override
     {
-        juce::Slider::lookAndFeelChanged();
+        SliderKnob::lookAndFeelChanged();
 
         for (auto* child : getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child))
@@ -108,7 +108,7 @@ ArpView::~ArpView()
         attachment.reset();
 }
 
-juce::Slider& ArpView::getSlider (Setting setting) noexcept
+SliderKnob& ArpView::getSlider (Setting setting) noexcept
 {
     return *sliders[static_cast<size_t> (setting)];
 }
