@@ -12,6 +12,7 @@
 #include "MessagePump.h"
 #include "ProcessorSetup.h"
 
+#include "editor/PlainSynthAudioProcessorEditor.h"
 #include "engine/PlainSynthAudioProcessor.h"
 #include "presets/ui/PresetsPalette.h"
 #include "presets/ui/PresetsToolbar.h"
@@ -66,8 +67,9 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
             options.folder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (argument == "--widths")
         {
-            if (! parseList (value, options.widths, 600, 1920))
-                return "--widths takes widths from 600 to 1920, separated by commas";
+            if (! parseList (value, options.widths, PlainSynthAudioProcessorEditor::minimumWidth, PlainSynthAudioProcessorEditor::maximumWidth))
+                return "--widths takes widths from " + juce::String (PlainSynthAudioProcessorEditor::minimumWidth) + " to "
+                       + juce::String (PlainSynthAudioProcessorEditor::maximumWidth) + ", separated by commas";
         }
         else if (argument == "--scales")
         {
