@@ -41,9 +41,12 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void lookAndFeelChanged() override;
 
 private:
     class SettingSlider;
+
+    juce::Colour backgroundColour() const;
 
     std::array<std::unique_ptr<juce::Label>, numSettings> labels;
     std::array<std::unique_ptr<SettingSlider>, numSettings> sliders;

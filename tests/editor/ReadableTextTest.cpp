@@ -14,7 +14,9 @@ enum class Overlay
 {
     none,
     browser, // with a pending edit in the table and the warning it raises
-    program
+    program,
+    arpeggiator,
+    help
 };
 
 struct View
@@ -28,11 +30,14 @@ constexpr View views[] = {
     { "dark", true, Overlay::none },           { "light", false, Overlay::none },
     { "dark browser", true, Overlay::browser }, { "light browser", false, Overlay::browser },
     { "dark program", true, Overlay::program }, { "light program", false, Overlay::program },
+    { "dark arpeggiator", true, Overlay::arpeggiator }, { "light arpeggiator", false, Overlay::arpeggiator },
+    { "dark help", true, Overlay::help }, { "light help", false, Overlay::help },
 };
 
 juce::String settingsFor (const View& view, int width)
 {
     return "<?xml version=\"1.0\"?><ALLSETTINGS><SETTING ID=\"glb_col\" Value=\"" + juce::String (view.schemeOn ? 1 : 0)
+           + "\"/><SETTING ID=\"glb_arp\" Value=\"" + juce::String (view.overlay == Overlay::arpeggiator ? 1 : 0)
            + "\"/><SETTING ID=\"glb_wsz\" Value=\"" + juce::String (width) + "\"/></ALLSETTINGS>";
 }
 
@@ -53,6 +58,11 @@ std::vector<TextAudit::Glyph> glyphsOf (const View& view, int width)
     else if (view.overlay == Overlay::program)
     {
         kestrune::togglePanel (toolbar.getProgramPanel(), 0);
+    }
+    else if (view.overlay == Overlay::help)
+    {
+        toolbar.getPresetsPanel().togglePanel();
+        toolbar.getPresetsPanel().getHelpPanel().togglePanel();
     }
 
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);

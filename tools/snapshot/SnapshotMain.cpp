@@ -198,7 +198,7 @@ juce::Result writeSnapshots (PlainSynthAudioProcessor& processor, const Options&
 
         for (const auto width : options.widths)
         {
-            editor->setSize (width, static_cast<int> (static_cast<float> (width) * 0.48f + 0.5f));
+            editor->setSize (width, PlainSynthAudioProcessorEditor::heightFor (width));
             pumpMessages (30);
 
             for (const auto scale : options.scales)
