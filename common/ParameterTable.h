@@ -21,7 +21,8 @@ enum class ParameterText
     lfoWave,
     lfoRate,
     delayTime,
-    tenThousandths
+    tenThousandths,
+    noteName          // a key as a musician names it: "C4" is key 60
 };
 
 /** One row of the constant parameter table. Values are plain (unnormalised). */
@@ -73,7 +74,7 @@ inline constexpr std::array<ParameterRow, Param::count> parameterTable { {
     { "squaredenv",     "Fast Env",       0.0,    1.0,    0.0,   1.0,   1.0f, ParameterText::plain },
     { "env2harmonics",  "Env Har",       -1.0,    1.0,    0.0,   0.1,   1.0f, ParameterText::plain },
     { "velo2harmonics", "Velo Har",       0.0,    1.0,    0.0,   1.0,   1.0f, ParameterText::plain },
-    { "keyxtrack",      "KeyNum",        48.0,   96.0,   96.0,   1.0,   1.0f, ParameterText::plain },
+    { "keyxtrack",      "KeyNum",        48.0,   96.0,   96.0,   1.0,   1.0f, ParameterText::noteName },
     { "gainatkey",      "Gain@Key",       0.01,   1.0,    1.0,   0.01,  1.0f, ParameterText::plain },
     { "volume1",        "Gain",           0.0,    1.0,    1.0,   0.001, 1.0f, ParameterText::decibels },
     { "bpfilter1",      "2B Filter",      0.0,    1.0,    0.0,   0.25,  1.0f, ParameterText::filterType },

@@ -96,8 +96,9 @@ const juce::Rectangle<int> arpRateCaption { 237, 259, 32, 24 };
 const juce::Rectangle<int> arpSummary { 380, 264, 62, 14 };
 const juce::Rectangle<int> arpEditToggle { 442, 264, 34, 14 };
 const juce::Rectangle<int> arpView { 348, 146, 250, 92 };
-const juce::Rectangle<int> hostState { 474, 264, 82, 14 };
-const juce::Rectangle<int> tempoField { 556, 264, 56, 14 };
+// The host's transport and the own tempo use the strip's free end, with a gap between them.
+const juce::Rectangle<int> hostState { 477, 264, 127, 14 };
+const juce::Rectangle<int> tempoField { 608, 264, 98, 14 };
 const juce::Rectangle<int> presetsToolbar { 324, 303, 475, 24 };
 const juce::Rectangle<int> bottomBar { 9, 333, 786, 18 };
 const juce::Rectangle<int> keyboard { 14, 353, 776, 29 };

@@ -4,6 +4,7 @@
 #include "SettingsFile.h"
 #include "SnapSteps.h"
 #include "XPadTargets.h"
+#include "editor/look/Contrast.h"
 #include "editor/views/BarPicture.h"
 #include "engine/PlainSynthAudioProcessor.h"
 
@@ -65,7 +66,8 @@ const juce::StringArray arpModeNames { "up", "down", "up&down", "down&up", "rand
 
 MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUse)
     : processor (p), parameters (p.parameterTree), settings (settingsToUse), tempoField (p.internalBpm),
-      presetsToolbar (p.presetManager, &p.undoManager), pad (&p.undoManager), keyboard (p.keyboardState)
+      presetsToolbar (p.presetManager, &p.undoManager), pad (&p.undoManager), keyboard (p.keyboardState),
+      knobMenu (*this, &p.undoManager)
 {
     setOpaque (true);
     setLookAndFeel (&looks.windowLook);
@@ -100,6 +102,9 @@ MainWindow::MainWindow (PlainSynthAudioProcessor& p, StructSetting* settingsToUs
     applyColourScheme();
     refreshDisplays();
     followShowing();
+    orderFocusAsRead();
+    addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     processor.presetManager.rescan();
 }
 
@@ -107,6 +112,9 @@ MainWindow::~MainWindow()
 {
     writeSettings();
     stopTimer();
+    cancelPendingUpdate();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    removeMouseListener (this);
     juce::Desktop::getInstance().getAnimator().cancelAnimation (arpView.get(), false);
 
     comboAttachments.clear();
@@ -162,12 +170,8 @@ void MainWindow::buildTopStrip()
 
 void MainWindow::makeSnapSwitch()
 {
+    // Coloured as every other switch, so that on reads as on and its text can be read.
     auto& snap = addPlainToggle (" snap to ST", "snap", snapToggle, controlTables::snapToggle, "Temporary snap the three Pitch knobs to integer values");
-    snap.setColour (juce::TextButton::buttonColourId, juce::Colour (0x55111111));
-    snap.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x60ffffff));
-    snap.setColour (juce::TextButton::textColourOffId, juce::Colour (0xbbaaaaaa));
-    snap.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
-    snap.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x55000000));
     snap.onClick = [this]
     {
         snapOn = snapToggle.getToggleState();
@@ -202,14 +206,19 @@ void MainWindow::doSnapSettings()
 
 void MainWindow::trackingModeChanged()
 {
-    // The Pitch knob's text takes the format of the new mode.
     if (auto* pitch = knob (P::qt1))
         if (auto* parameter = parameters.getParameter (parameterId (P::qt1)))
-        {
             pitch->setValue (parameter->getValue(), juce::sendNotificationSync);
-            pitch->updateText();
-        }
     doSnapSettings();
+    // The Pitch knob's text takes the format of the new mode.
+    triggerAsyncUpdate();
+}
+
+void MainWindow::handleAsyncUpdate()
+{
+    if (auto* pitch = knob (P::qt1))
+        pitch->updateText();
+    refreshArpSummary();
 }
 
 void MainWindow::makeKtKnobs()
@@ -229,6 +238,7 @@ void MainWindow::showPad (bool show)
 {
     pad.setVisible (show);
     pad.setEnabled (show);
+    updateDependents();
 }
 
 void MainWindow::setXTarget (int targetNumber)
@@ -243,6 +253,10 @@ void MainWindow::setXTarget (int targetNumber)
 
 void MainWindow::xTargetChosen (int targetNumber)
 {
+    // A menu dismissed without a choice leaves the target as it was.
+    if (targetNumber == 0)
+        return;
+
     setXTarget (targetNumber);
     if (settings != nullptr)
         (*settings)[Setting::xPadTarget] = targetNumber;
@@ -311,12 +325,13 @@ void MainWindow::buildArpeggiatorStrip()
 
     hostState.setJustificationType (juce::Justification::centred);
     hostState.setTooltip ("The state of host sequencer");
-    hostState.setMinimumHorizontalScale (0.5f);
+    // Narrowed a little at most (the light scheme's bold is wider), never run into the next.
+    hostState.setMinimumHorizontalScale (textSqueeze);
     hostState.setBorderSize ({});
     addAndMakeVisible (hostState);
     hostState.setBounds (controlTables::hostState);
 
-    tempoField.setMinimumHorizontalScale (0.5f);
+    tempoField.setMinimumHorizontalScale (textSqueeze);
     tempoField.setBorderSize ({});
     addAndMakeVisible (tempoField);
     tempoField.setBounds (controlTables::tempoField);
@@ -325,6 +340,18 @@ void MainWindow::buildArpeggiatorStrip()
     arpView = std::make_unique<kestrune::ArpView> (&parameters);
     addChildComponent (*arpView);
     arpView->setBounds (controlTables::arpView);
+    // The summary follows its parameters from any source: the view, a load, the host.
+    for (auto setting : { kestrune::ArpView::mode, kestrune::ArpView::rateMultiplier })
+        arpView->getSlider (setting).onValueChange = [this] { triggerAsyncUpdate(); };
+    for (int setting = 0; setting < kestrune::ArpView::numSettings; ++setting)
+    {
+        auto& slider = arpView->getSlider (static_cast<kestrune::ArpView::Setting> (setting));
+        slider.onMenuRequest = [this, &slider, setting]
+        {
+            if (auto* parameter = parameters.getParameter (parameterId (P::arpmode + setting)))
+                knobMenu.showFor (slider, *parameter);
+        };
+    }
 
     addPlainToggle ("edit", "arpview", arpEditToggle, controlTables::arpEditToggle, "Show other arp/retrig parameters");
     arpEditToggle.onClick = [this]
@@ -383,7 +410,6 @@ void MainWindow::buildPresetsToolbar()
     presetsToolbar.setLookAndFeel (&looks.toolbarLook);
     addAndMakeVisible (presetsToolbar);
     presetsToolbar.setBounds (controlTables::presetsToolbar);
-    presetsToolbar.unitsPerModification = 52;
 }
 
 //==============================================================================
@@ -415,6 +441,11 @@ kestrune::SliderKnob& MainWindow::addParameterKnob (int index, int x, int y, int
     newKnob.setWantsKeyboardFocus (true);
     newKnob.setTextValueSuffix (rowOfKnob.suffix);
     newKnob.setTooltip (rowOfKnob.tooltip);
+    newKnob.onMenuRequest = [this, slot]
+    {
+        if (auto* parameter = parameters.getParameter (parameterId (static_cast<int> (slot))))
+            knobMenu.showFor (*knobs[slot], *parameter);
+    };
     applyKnobStyle (newKnob, label, rowOfKnob);
     addAndMakeVisible (newKnob);
 
@@ -457,6 +488,12 @@ void MainWindow::applyKnobStyle (kestrune::SliderKnob& knobToStyle, kestrune::Na
     else if (index == P::arprate)
     {
         knobToStyle.setTextBoxStyle (juce::Slider::TextBoxRight, true, 32, 24);
+    }
+    else if (index == P::bpfilter1)
+    {
+        // Too low for a text below it: the filter type stands beside the knob.
+        knobToStyle.setTextBoxStyle (juce::Slider::TextBoxRight, true, 30, row.bounds.getHeight());
+        showPopup (popupHoverMilliseconds);
     }
     else if (isSpaceEffect (index) || index == P::volume1 || index == P::gliderate || index == P::keyxtrack || index == P::gainatkey)
     {
@@ -541,16 +578,19 @@ kestrune::ClickToggle& MainWindow::addPlainToggle (const juce::String& text, con
 void MainWindow::updateDependents()
 {
     const auto isOn = [this] (P index) { return toggle (index)->getToggleState(); };
+    // The rules below only grey what an overlay leaves free.
+    disableCoveredControls();
+    const auto enableIf = [] (juce::Component& control, bool rule) { control.setEnabled (rule && control.isEnabled()); };
 
     const auto lfoRunning = knob (P::lfowave)->getValue() > 0.01;
     for (auto depth : lfoDepths)
-        knob (depth)->setEnabled (lfoRunning);
-    knob (P::lforate)->setEnabled (lfoRunning);
-    toggle (P::lfo2quantize)->setEnabled (lfoRunning);
+        enableIf (*knob (depth), lfoRunning);
+    enableIf (*knob (P::lforate), lfoRunning);
+    enableIf (*toggle (P::lfo2quantize), lfoRunning);
 
     const auto filterOn = knob (P::bpfilter1)->getValue() > 0.0;
     for (auto index : { P::qafilter1, P::envfilter1, P::fffilter1 })
-        knob (index)->setEnabled (filterOn);
+        enableIf (*knob (index), filterOn);
 
     const auto effectsOn = isOn (P::fxon);
     if (knob (P::delay)->isVisible() != effectsOn)
@@ -565,8 +605,8 @@ void MainWindow::updateDependents()
     }
 
     knob (P::sv1)->setVisible (isOn (P::ss1));
-    knob (P::nfhertz)->setEnabled (isOn (P::nfon));
-    knob (P::arprate)->setEnabled (isOn (P::arpon));
+    enableIf (*knob (P::nfhertz), isOn (P::nfon));
+    enableIf (*knob (P::arprate), isOn (P::arpon));
     arpView->getSlider (kestrune::ArpView::velocityPattern)
         .setEnabled (isOn (P::velo2harmonics) || knob (P::velocity1)->getValue() > 0.0);
 
@@ -598,6 +638,32 @@ void MainWindow::showArpView (bool show)
         animator.fadeIn (arpView.get(), arpViewFadeMilliseconds);
     else
         animator.fadeOut (arpView.get(), arpViewFadeMilliseconds);
+    updateDependents();
+}
+
+void MainWindow::disableCoveredControls()
+{
+    // The view fades; what counts is whether it is meant to be open.
+    std::vector<juce::Rectangle<int>> overlays;
+    if (arpEditOn)
+        overlays.push_back (arpView->getBounds());
+    if (pad.isVisible())
+        overlays.push_back (pad.getBounds());
+
+    const auto covered = [&overlays] (const juce::Component& control)
+    {
+        const auto area = control.getBounds();
+        return std::any_of (overlays.begin(), overlays.end(), [&area] (const juce::Rectangle<int>& overlay)
+                            {
+                                const auto hidden = overlay.getIntersection (area);
+                                return hidden.getWidth() * hidden.getHeight() * 2 >= area.getWidth() * area.getHeight();
+                            });
+    };
+
+    for (size_t slot = 0; slot < knobs.size(); ++slot)
+        for (auto* control : { static_cast<juce::Component*> (knobs[slot].get()), static_cast<juce::Component*> (toggles[slot].get()) })
+            if (control != nullptr)
+                control->setEnabled (! covered (*control));
 }
 
 void MainWindow::refreshArpSummary()
@@ -660,8 +726,8 @@ void MainWindow::applyColourScheme()
     }
     for (auto* caption : captions)
         caption->setFont (captionFont (12));
-    tempoField.setFont (captionFont (10));
-    hostState.setFont (captionFont (10));
+    tempoField.setFont (captionFont (12));
+    hostState.setFont (captionFont (12));
 
     tempoField.setColour (juce::Label::backgroundColourId, juce::Colour (colourSchemeOn ? 0x25aaaaaau : 0x25111111u));
     topBackground.setSchemeOn (colourSchemeOn);
@@ -682,6 +748,9 @@ void MainWindow::applyColourScheme()
 
     refreshSwapTargetColours();
     repaint();
+    // The editor shows the window's background beside it where a host gave it another shape.
+    if (auto* editor = getParentComponent())
+        editor->repaint();
 }
 
 //==============================================================================
@@ -810,6 +879,72 @@ void MainWindow::paint (juce::Graphics& g)
 
     const auto& notch = toggle (P::nfon)->getBounds();
     caption ("notch filter", { notch.getRight() + 9, notch.getY() - 5 - 12, 80, 14 }, juce::Justification::bottomLeft);
+}
+
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    auto* focused = outlined.getComponent();
+    if (! focusMovedByKeys || focused == nullptr || ! focused->isShowing())
+        return;
+
+    // An outline in the scheme's accent, made to stand out from the window as a control's edge must.
+    const auto area = getLocalArea (focused, focused->getLocalBounds()).toFloat().expanded (1.5f);
+    g.setColour (kestrune::contrast::readableOn (findColour (juce::ResizableWindow::backgroundColourId),
+                                                 findColour (juce::Slider::thumbColourId), 3.0));
+    g.drawRoundedRectangle (area, 3.0f, 1.5f);
+}
+
+void MainWindow::globalFocusChanged (juce::Component* focused)
+{
+    const auto outline = [this] (juce::Component* c)
+    {
+        if (c != nullptr)
+            repaint (getLocalArea (c, c->getLocalBounds()).expanded (4));
+    };
+
+    outline (outlined.getComponent());
+    outlined = focused != nullptr && isParentOf (focused) ? focused : nullptr;
+    outline (outlined.getComponent());
+}
+
+bool MainWindow::keyPressed (const juce::KeyPress&)
+{
+    // Reached by keys no control took, Tab among them, before the focus moves on.
+    focusMovedByKeys = true;
+    return false;
+}
+
+void MainWindow::mouseDown (const juce::MouseEvent& e)
+{
+    if (std::exchange (focusMovedByKeys, false) && outlined != nullptr)
+        repaint();
+
+    auto* clicked = e.eventComponent;
+    const auto isBackground = clicked == this || clicked == &topBackground || clicked == &arpBackdrop || clicked == &waveView
+                              || dynamic_cast<kestrune::NameDisplay*> (clicked) != nullptr
+                              || dynamic_cast<kestrune::PassiveLed*> (clicked) != nullptr;
+    if (e.mods.isPopupMenu() && isBackground)
+        knobMenu.showZoom (*clicked);
+}
+
+void MainWindow::orderFocusAsRead()
+{
+    // Rows of the window by the controls' middles: the top strip, the row above the knobs, the
+    // knobs, the switches under them, the LFO row, the arpeggiator strip, the output row with
+    // the presets, the keyboard.
+    static constexpr std::array<int, 8> rowEnds { 20, 66, 120, 150, 240, 285, 333, designHeight };
+    const auto rowOf = [] (const juce::Component& c)
+    {
+        const auto middle = c.getBounds().getCentreY();
+        return (int) (std::upper_bound (rowEnds.begin(), rowEnds.end(), middle) - rowEnds.begin());
+    };
+
+    std::vector<juce::Component*> children (getChildren().begin(), getChildren().end());
+    std::stable_sort (children.begin(), children.end(), [&rowOf] (const juce::Component* a, const juce::Component* b)
+                      { return std::make_tuple (rowOf (*a), a->getX(), a->getY()) < std::make_tuple (rowOf (*b), b->getX(), b->getY()); });
+
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
 }
 
 //==============================================================================

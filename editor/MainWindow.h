@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnobMenu.h"
 #include "StructSetting.h"
 #include "TempoField.h"
 #include "editor/look/DisplayTypeface.h"
@@ -40,7 +41,9 @@ struct ComboRow;
     others, refreshes the displays the audio side feeds every 20 ms while it is on screen,
     and writes the interface settings when it closes. */
 class MainWindow : public juce::Component,
-                   public juce::Timer
+                   public juce::Timer,
+                   private juce::AsyncUpdater,
+                   private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 804;
@@ -49,6 +52,8 @@ public:
     /** The refresh while nothing on screen has moved for quietRefreshesBeforeSlowing refreshes. */
     static constexpr int quietRefreshMilliseconds = 60;
     static constexpr int quietRefreshesBeforeSlowing = 25;
+    /** The most a status text is narrowed to fit its place. */
+    static constexpr float textSqueeze = 0.9f;
 
     MainWindow (PlainSynthAudioProcessor&, StructSetting*);
     ~MainWindow() override;
@@ -69,7 +74,8 @@ public:
     bool refreshDisplays();
 
     /** What the X-target menu gives back: the target number, 0 when dismissed. Points the
-        pad at that target and keeps the number in the interface settings. */
+        pad at that target and keeps the number in the interface settings; a dismissed menu
+        changes nothing. */
     void xTargetChosen (int targetNumber);
 
     /** Refreshes the displays every 20 ms while the window is on screen and something moves,
@@ -77,8 +83,17 @@ public:
     void timerCallback() override;
 
     void paint (juce::Graphics&) override;
+    /** Outlines the control that has the keyboard focus while the keyboard moves it. */
+    void paintOverChildren (juce::Graphics&) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
+    /** A right-click on the window's background opens the zoom menu; any click ends the
+        keyboard's focus outline. */
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The knob menus and the zoom menu. */
+    KnobMenu& getKnobMenu() noexcept { return knobMenu; }
 
 private:
     using Attachments = juce::AudioProcessorValueTreeState;
@@ -111,7 +126,18 @@ private:
     /** Shows, hides, enables and relabels the controls that depend on others. */
     void updateDependents();
     void showArpView (bool show);
+    /** Controls an open overlay (the arpeggiator view, the 2D pad) hides are disabled while it
+        is open, so neither the pointer's edges nor the keyboard reach them. */
+    void disableCoveredControls();
+    /** Tab and shift-Tab go through the controls as a page is read: row by row, left to right. */
+    void orderFocusAsRead();
+    void globalFocusChanged (juce::Component* focused) override;
     void refreshArpSummary();
+    /** Texts that depend on another parameter (the Pitch text on the tracking mode, the
+        arpeggiator summary on its mode and multiplier) are formatted once the message that
+        changed a source is over: a preset load writes its values one by one, and the text of
+        one must not be made while the other still holds the old preset's value. */
+    void handleAsyncUpdate() override;
     void refreshSwapTargetColours();
     void pickRefreshRate();
     void followShowing();
@@ -170,6 +196,9 @@ private:
     kestrune::SliderXY pad;
     CustomMidiKeys keyboard;
     myToolTipWindow tooltips { this };
+    KnobMenu knobMenu;
+    juce::Component::SafePointer<juce::Component> outlined;
+    bool focusMovedByKeys = false;
 
     // Released before the controls they act on (declared after them).
     std::array<std::unique_ptr<Attachments::SliderAttachment>, Param::count> sliderAttachments;

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "common/XmlFile.h"
+#include "engine/DataFolder.h"
 #include "engine/UserMessage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,10 +65,11 @@ void apply (const juce::XmlElement& root, StructSetting& settings)
     clampToRanges (settings);
 }
 
-void load (StructSetting& settings)
+void load (StructSetting& settings, const juce::String& legacyUserDataPath)
 {
     settings.values = StructSetting::defaults();
-    const auto file = location (settings.userDataPath);
+    const auto legacy = legacyUserDataPath.isNotEmpty() ? location (legacyUserDataPath).getFullPathName() : juce::String();
+    const auto file = fileOrLegacy (location (settings.userDataPath).getFullPathName(), legacy);
 
     if (! file.existsAsFile() || file.getSize() > maxFileSize)
         return;

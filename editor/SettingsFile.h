@@ -11,9 +11,10 @@ namespace settingsFile
     appended directly, as existing installations have it. */
 juce::File location (const juce::String& userDataPath);
 
-/** Resets the values to their defaults and reads the file over them when there is one.
-    Every value read is brought into its setting's range. */
-void load (StructSetting& settings);
+/** Resets the values to their defaults and reads the file over them when there is one; where
+    there is none, the file of legacyUserDataPath (an earlier version's place) when there is
+    that. Every value read is brought into its setting's range. */
+void load (StructSetting& settings, const juce::String& legacyUserDataPath = {});
 
 /** Applies the SETTING elements of a document to the values (unknown ids are skipped, the
     later of two equal ids wins), each value brought into its range. */

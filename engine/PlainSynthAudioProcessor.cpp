@@ -10,6 +10,7 @@
 #include "TempoGuard.h"
 #include "common/DspHelpers.h"
 #include "UserMessage.h"
+#include "ValueFromText.h"
 #include "ValueText.h"
 #include "voice/SynthVoiceBank.h"
 #include "voice/SynthVoiceMPE.h"
@@ -28,6 +29,7 @@ PlainSynthAudioProcessor::PlainSynthAudioProcessor()
     setPlayConfigDetails (0, 2, 44100.0, 512);
 
     dataFolderPath = makerDataPath (productName);
+    legacyDataFolderPath = legacyMakerDataPath (productName);
     dataFolder = juce::File (dataFolderPath);
     createDataFolder();
 
@@ -93,11 +95,42 @@ std::function<juce::String (float, int)> PlainSynthAudioProcessor::makeTextFunct
         case ParameterText::lfoWave:        return Text ([] (float v, int) { return valueText::lfoWave (v); });
         case ParameterText::lfoRate:        return Text ([] (float v, int) { return valueText::lfoRate (v); });
         case ParameterText::tenThousandths: return Text ([] (float v, int) { return valueText::tenThousandths (v); });
+        case ParameterText::noteName:       return Text ([] (float v, int) { return valueText::noteName (v); });
         case ParameterText::delayTime:
             return Text ([this] (float v, int)
                          {
                              return valueText::delayTime (v, valueOrDefault (Param::fxsync) > 0.0f, delaySecondsInEffect.load());
                          });
+    }
+
+    return nullptr;
+}
+
+std::function<float (const juce::String&)> PlainSynthAudioProcessor::makeValueFunction (ParameterText kind)
+{
+    using Value = std::function<float (const juce::String&)>;
+    namespace from = valueFromText;
+
+    switch (kind)
+    {
+        case ParameterText::plain:          return Value (from::number);
+        case ParameterText::semitones36:    return Value (from::semitones36);
+        case ParameterText::sweepTime:      return Value ([this] (const juce::String& t) { return from::sweepTime (t, currentSampleRate.load()); });
+        case ParameterText::squaredPercent: return Value (from::squaredPercent);
+        case ParameterText::modulatorPitch: return Value ([this] (const juce::String& t) { return from::modulatorPitch (t, valueOrDefault (Param::md1)); });
+        case ParameterText::time:           return Value (from::time);
+        case ParameterText::level:          return Value (from::level);
+        case ParameterText::tenths:         return Value (from::tenths);
+        case ParameterText::decibels:       return Value (from::decibels);
+        case ParameterText::filterType:     return Value (from::filterType);
+        case ParameterText::division:       return Value (from::division);
+        case ParameterText::signedPercent:  return Value (from::signedPercent);
+        case ParameterText::lfoWave:        return Value (from::lfoWave);
+        case ParameterText::lfoRate:        return Value (from::lfoRate);
+        case ParameterText::tenThousandths: return Value (from::tenThousandths);
+        case ParameterText::noteName:       return Value (from::noteName);
+        case ParameterText::delayTime:
+            return Value ([this] (const juce::String& t) { return from::delayTime (t, valueOrDefault (Param::fxsync) > 0.0f); });
     }
 
     return nullptr;
@@ -114,7 +147,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout PlainSynthAudioProcessor::cr
 
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { row.id, 1 }, row.name, range, static_cast<float> (row.defaultValue),
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (makeTextFunction (row.text))));
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction (makeTextFunction (row.text))
+                .withValueFromStringFunction (makeValueFunction (row.text))));
     }
 
     return layout;
@@ -497,7 +532,8 @@ void PlainSynthAudioProcessor::saveSharedTempo()
 
 void PlainSynthAudioProcessor::loadSharedTempo()
 {
-    internalBpm.store (sharedTempo::load (sharedTempo::file()));
+    const auto legacy = legacyMakerDataPath (sharedTempo::file().getFileName());
+    internalBpm.store (sharedTempo::load (fileOrLegacy (sharedTempo::file().getFullPathName(), legacy)));
 }
 
 //==============================================================================

@@ -64,8 +64,10 @@ public:
     /** Current plain value of a row, read through its cached pointer (lock-free). */
     float value (Param::Index index) const noexcept { return rawValue[static_cast<size_t> (index)]->load (std::memory_order_relaxed); }
 
-    /** Per-user data folder of the product; see makerDataPath for its odd separators. */
+    /** Per-user data folder of the product (see makerDataFolder), and where earlier versions
+        kept it (read where the new folder has nothing yet). */
     juce::String dataFolderPath;
+    juce::String legacyDataFolderPath;
     juce::File dataFolder;
 
     // Declared before the tree that keeps a pointer to it, so it exists when the tree is built.
@@ -130,6 +132,8 @@ public:
 private:
     float valueOrDefault (Param::Index index) const noexcept;
     std::function<juce::String (float, int)> makeTextFunction (ParameterText kind);
+    /** What a host or the editor's typing box reads back from a text. */
+    std::function<float (const juce::String&)> makeValueFunction (ParameterText kind);
 
     void createDataFolder();
     void rebuildVoices (int count, bool mono);

@@ -11,7 +11,7 @@ inline constexpr float fallbackBpm = 120.0f;
 /** The file holds a handful of characters; anything far larger is not ours. */
 inline constexpr size_t maximumFileBytes = 4096;
 
-/** internalBPMShared.txt beside the product folder; see makerDataPath for the separators. */
+/** internalBPMShared.txt beside the product folder, in the maker's data folder (see makerDataFolder). */
 juce::File file();
 
 enum class SaveResult

@@ -1,5 +1,7 @@
 #include "ValueText.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "common/TempoDivision.h"
 #include "../voice/ModulatorRatios.h"
 
@@ -127,5 +129,10 @@ juce::String delayTime (float v, bool synced, float delaySecondsInEffect)
 juce::String tenThousandths (float v)
 {
     return juce::String (v * 10000.0f, 2);
+}
+
+juce::String noteName (float v)
+{
+    return juce::MidiMessage::getMidiNoteName (truncated (v), true, true, 4);
 }
 } // namespace valueText

@@ -20,4 +20,5 @@ juce::String lfoWave (float v);
 juce::String lfoRate (float v);
 juce::String delayTime (float v, bool synced, float delaySecondsInEffect);
 juce::String tenThousandths (float v);
+juce::String noteName (float v);
 } // namespace valueText

@@ -162,6 +162,9 @@ void PresetManager::addPreset (const juce::XmlElement& root, const juce::File& f
 
 void PresetManager::rescan()
 {
+    // The program and the current preset are found again by their files.
+    const auto programPath = program->preset != nullptr ? program->preset->filePath : juce::String();
+    const auto currentPath = currentPreset != nullptr ? currentPreset->filePath : juce::String();
     program->preset = nullptr;
     currentPreset = nullptr;
 
@@ -179,7 +182,10 @@ void PresetManager::rescan()
     if (filter.has_value())
         setFilter (PresetFilter (*filter));
 
+    program->preset = presetWithFile (programPath);
+    currentPreset = presetWithFile (currentPath);
     visibleListChanged();
+    followCurrentPreset();
 }
 
 void PresetManager::visibleListChanged()
@@ -196,6 +202,7 @@ void PresetManager::setFilter (const PresetFilter& newFilter)
         numVisible = presets.size();
         clearSelection();
         visibleListChanged();
+        followCurrentPreset();
         return;
     }
 
@@ -228,6 +235,7 @@ void PresetManager::setFilter (const PresetFilter& newFilter)
     numVisible = filteredPresets.size();
     clearSelection();
     visibleListChanged();
+    followCurrentPreset();
 }
 
 std::vector<Preset*> PresetManager::getVisiblePresets() const
@@ -247,6 +255,30 @@ std::vector<Preset*> PresetManager::getVisiblePresets() const
 Preset* PresetManager::visiblePreset (size_t index) const
 {
     return filter.has_value() ? filteredPresets[index] : presets[index].get();
+}
+
+Preset* PresetManager::presetWithFile (const juce::String& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+
+    const auto found = std::find_if (presets.begin(), presets.end(), [&path] (const auto& preset) { return preset->filePath == path; });
+    return found != presets.end() ? found->get() : nullptr;
+}
+
+void PresetManager::followCurrentPreset()
+{
+    const auto visible = getVisiblePresets();
+    const auto found = std::find (visible.begin(), visible.end(), currentPreset);
+
+    if (currentPreset == nullptr || found == visible.end())
+    {
+        clearSelection();
+        return;
+    }
+
+    selectedIndex = static_cast<size_t> (std::distance (visible.begin(), found));
+    selection.setProperty (indexProperty, static_cast<int> (*selectedIndex), nullptr);
 }
 
 void PresetManager::clearSelection()
@@ -293,33 +325,119 @@ void PresetManager::loadPreset (Preset* preset)
     if (preset == nullptr)
         return;
 
-    currentPreset = preset;
-    replaceSound (*preset, preset);
+    // Preset files are outside input: values are made usable as a host state's would be.
+    changeProgram ({ stateBlock::sanitise (*preset, *parameterTree), juce::ValueTree::fromXml (*preset), preset->getMetadata(),
+                     false, false, preset->filePath, preset->filePath },
+                   preset, preset);
+    onPresetChange (preset);
 }
 
 void PresetManager::loadUnlistedPreset (Preset preset)
 {
+    // A sound from outside the library (a factory program whose copy is gone): no file of its own.
     preset.setTagName (parameterTree->state.getType().toString());
     clearSelection();
-    currentPreset = nullptr;
-    replaceSound (preset, nullptr);
+    changeProgram ({ stateBlock::sanitise (preset, *parameterTree), juce::ValueTree::fromXml (preset), preset.getMetadata(),
+                     false, false, {}, {} },
+                   nullptr, nullptr);
+    onPresetChange (&preset);
 }
 
-void PresetManager::replaceSound (const Preset& source, const Preset* listed)
+void PresetManager::revertProgram()
 {
-    program = makeProgram (listed, juce::ValueTree::fromXml (source), source.getMetadata());
-    modified = false;
+    if (! program->originalState.isValid() || editsSinceProgramStart() == 0)
+        return;
 
+    const auto original = program->originalState.createXml();
+    auto side = currentProgramSide();
+    side.state = original != nullptr ? stateBlock::sanitise (*original, *parameterTree) : program->originalState.createCopy();
+    side.programModified = false;
+    side.managerModified = false;
+    changeProgram (std::move (side), program->preset, currentPreset);
+    onProgramRestored();
+}
+
+void PresetManager::adoptSavedPreset (const juce::String& filePath, const PresetMetadata& metadata)
+{
+    auto* saved = presetWithFile (filePath);
+    changeProgram ({ parameterTree->state, parameterTree->state.createCopy(), metadata, false, false, filePath, filePath }, saved, saved);
+
+    if (saved != nullptr)
+        onPresetChange (saved);
+    else
+        onProgramRestored();
+}
+
+int PresetManager::editsSinceProgramStart() const
+{
+    const auto* undo = parameterTree->undoManager;
+
+    if (undo == nullptr)
+        return 0;
+
+    int edits = 0;
+
+    for (const auto& step : undo->getUndoDescriptions())
     {
-        // Values the parameter tree writes back while it takes the new state are the preset's own,
-        // not an edit by the user.
-        const juce::ScopedValueSetter<bool> replacing (replacingState, true);
-        const SoundChangeMark::Scope changing (soundChange);
-        // Preset files are outside input: values are made usable as a host state's would be.
-        parameterTree->replaceState (stateBlock::sanitise (source, *parameterTree));
+        if (step == programChangeStepName)
+            break;
+
+        ++edits;
     }
 
-    onPresetChange (&source);
+    return edits;
+}
+
+ProgramSide PresetManager::currentProgramSide() const
+{
+    const auto pathOf = [] (const Preset* preset) { return preset != nullptr ? preset->filePath : juce::String(); };
+    return { parameterTree->state, program->originalState, program->metadata, program->modified, modified,
+             pathOf (program->preset), pathOf (currentPreset) };
+}
+
+void PresetManager::changeProgram (ProgramSide newSide, const Preset* programPreset, Preset* newCurrent)
+{
+    auto* undo = parameterTree->undoManager;
+
+    if (undo != nullptr && undo->canUndo() && ! undo->isPerformingUndoRedo())
+    {
+        undo->beginNewTransaction (programChangeStepName);
+        undo->perform (new ProgramChange (*this, currentProgramSide(), std::move (newSide)));
+        // The next edit is a step of its own, not part of this one.
+        undo->beginNewTransaction();
+    }
+    else
+    {
+        applyProgramSide (newSide);
+
+        if (undo != nullptr)
+            undo->clearUndoHistory();
+    }
+
+    // The very presets given, also one from outside the library.
+    program->preset = programPreset;
+    currentPreset = newCurrent;
+    followCurrentPreset();
+}
+
+void PresetManager::applyProgramSide (const ProgramSide& side)
+{
+    if (parameterTree->state != side.state)
+    {
+        // Values the parameter tree writes back while it takes the new state are the program's
+        // own, not an edit by the user. The tree is assigned, not replaced, which would also
+        // clear the undo history.
+        const juce::ScopedValueSetter<bool> replacing (replacingState, true);
+        const SoundChangeMark::Scope changing (soundChange);
+        parameterTree->state = side.state;
+    }
+
+    program = makeProgram (presetWithFile (side.presetPath), side.originalState, side.metadata);
+    program->modified = side.programModified;
+    currentPreset = presetWithFile (side.currentPresetPath);
+    modified = side.managerModified;
+    stateChangedSinceSnapshot = true;
+    followCurrentPreset();
 }
 
 void PresetManager::snapshotEditedState()

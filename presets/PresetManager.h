@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Preset.h"
+#include "ProgramChange.h"
 #include "common/SoundChangeMark.h"
 #include "PresetMetadata.h"
 
@@ -74,6 +75,10 @@ public:
 
     void selectPreset (size_t index);
     void clearSelection();
+
+    /** Replaces the sound and the program by the preset's. Where the undo history holds steps
+        (the sound replaced may hold edits nobody saved) the load is one undo step of its own,
+        which brings that sound back; otherwise the history starts afresh. */
     void loadPreset (Preset* preset);
 
     /** Loads a sound that the library does not list (a built-in factory program whose library
@@ -81,6 +86,25 @@ public:
     void loadUnlistedPreset (Preset preset);
     void selectNext();
     void selectPrevious();
+
+    /** The program's sound as it was loaded (or restored, or saved), as one undo step; nothing
+        happens while it has no edits. */
+    void revertProgram();
+
+    /** After the current sound was written to filePath with the metadata ("save new",
+        "update") and the library rescanned: the program is that preset, without edits. One
+        undo step when there were edits, so undo shows them as unsaved again. */
+    void adoptSavedPreset (const juce::String& filePath, const PresetMetadata& metadata);
+
+    /** The undo steps taken since the program began (loaded, reverted or saved). */
+    int editsSinceProgramStart() const;
+
+    /** The name of the undo step that a load, revert or save makes. */
+    static inline const juce::String programChangeStepName { "program change" };
+
+    ProgramSide currentProgramSide() const;
+    /** Puts the side's sound and program in place (an undo or redo of a program change). */
+    void applyProgramSide (const ProgramSide& side);
 
     void snapshotEditedState();
 
@@ -100,6 +124,8 @@ public:
 
     std::function<void (const Preset*)> onPresetChange = [] (const Preset*) {};
     std::function<void()> onProgramModified = [] {};
+    /** Called when undo or redo has brought back another program (its name may differ). */
+    std::function<void()> onProgramRestored = [] {};
 
     juce::AudioProcessorValueTreeState* parameterTree;
 
@@ -138,9 +164,12 @@ public:
 
 private:
     Preset* visiblePreset (size_t index) const;
+    Preset* presetWithFile (const juce::String& path) const;
+    /** Selects the current preset's place in the visible list, or nothing when it is not there. */
+    void followCurrentPreset();
+    void changeProgram (ProgramSide newSide, const Preset* programPreset, Preset* newCurrent);
     bool isFactoryFile (const juce::File& file) const;
     void select (size_t index);
-    void replaceSound (const Preset& source, const Preset* listed);
     void visibleListChanged();
 
     PresetFolders folders;

@@ -10,10 +10,20 @@ constexpr std::array<juce::uint32, 10> schemeOnColours {
     0xff42a2ff, 0xffffffff, 0xff363b61, 0xffffffff, 0xffcccbab
 };
 
+// The light scheme's window and widget backgrounds are a shade lighter than they first were,
+// so that its black text stands out from them by 4.5:1 once halved.
 constexpr std::array<juce::uint32, 10> schemeOffColours {
-    0xffccccee, 0xaaccccff, 0xff2c414c, 0xff222222, 0xff000000,
+    0xffeeeeff, 0xaaeeeeff, 0xff2c414c, 0xff222222, 0xff000000,
     0xff9999ee, 0xffffffff, 0xcc9080ff, 0xffffffff, 0xff000000
 };
+
+/** Entries the light scheme takes from its second set as they are: the fill of a lit button
+    (halved, it was darker than an unlit one) and the two texts written on dark fills, menus and
+    their highlight (halved, they could not be read on them). */
+bool keptWholeInSchemeOff (size_t entry)
+{
+    return entry == Palette::defaultFill || entry == Palette::highlightedText || entry == Palette::menuText;
+}
 } // namespace
 
 juce::Colour halfBrightness (juce::Colour colour)
@@ -30,7 +40,7 @@ Palette Palette::forScheme (bool schemeOn)
     {
         const auto colour = juce::Colour (second[i]);
         palette.colours[i + secondSet] = colour;
-        palette.colours[i] = schemeOn ? colour : halfBrightness (colour);
+        palette.colours[i] = schemeOn || keptWholeInSchemeOff (i) ? colour : halfBrightness (colour);
     }
 
     return palette;

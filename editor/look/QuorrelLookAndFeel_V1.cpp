@@ -10,8 +10,10 @@ void QuorrelLookAndFeel_V1::setPalette (const kestrune::Palette& newPalette)
     palette = newPalette;
     setColourScheme (palette.toColourScheme());
 
-    // A toggled button shows the default fill rather than the framework's highlight.
+    // A toggled button shows the default fill rather than the framework's highlight, lit, and
+    // its text in the outline's dark colour reads on that bright fill in both schemes.
     setColour (juce::TextButton::buttonOnColourId, palette[kestrune::Palette::defaultFill]);
+    setColour (juce::TextButton::textColourOnId, palette[kestrune::Palette::outline]);
 }
 
 std::optional<QuorrelLookAndFeel_V1::KnobGeometry> QuorrelLookAndFeel_V1::knobGeometry (int x, int y, int width, int height, float sliderPos,
@@ -163,7 +165,22 @@ void QuorrelLookAndFeel_V1::drawButtonBackground (juce::Graphics& g, juce::Butto
 
 juce::Font QuorrelLookAndFeel_V1::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return juce::Font (juce::jmin (14.0f, (float) buttonHeight * 0.72f));
+    return juce::Font (juce::jlimit (minimumTextHeight, 14.0f, (float) buttonHeight * 0.72f));
+}
+
+void QuorrelLookAndFeel_V1::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                                              bool shouldDrawButtonAsDown)
+{
+    const auto height = (float) button.getHeight();
+    const auto tickWidth = height * 0.75f;
+    drawTickBox (g, button, 2.0f, (height - tickWidth) * 0.5f, tickWidth, tickWidth, button.getToggleState(), button.isEnabled(),
+                 shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (juce::jmax (minimumTextHeight, height * 0.75f));
+    const auto textLeft = juce::roundToInt (tickWidth) + 6;
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().withTrimmedLeft (textLeft).withTrimmedRight (2),
+                      juce::Justification::centredLeft, 1, 0.7f);
 }
 
 juce::Colour QuorrelLookAndFeel_V1::buttonTextColour (const juce::TextButton& button)

@@ -32,6 +32,13 @@ public:
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+
+    /** No text is drawn smaller, in design units: at the smallest window (three quarters of
+        the design width) that is 9 pixels. */
+    static constexpr float minimumTextHeight = 12.0f;
+
 protected:
     /** The colour of a button's text in its present state. */
     static juce::Colour buttonTextColour (const juce::TextButton&);

@@ -17,21 +17,11 @@ juce::Typeface::Ptr QuorrelLookAndFeel_V2::getTypefaceForFont (const juce::Font&
 
 void QuorrelLookAndFeel_V2::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto font = getTextButtonFont (button, button.getHeight());
-    const auto area = button.getLocalBounds().reduced (juce::jmin (2, button.getHeight() / 4), 0);
-    const auto text = button.getButtonText();
-
-    // A lit button's text gets a faint shadow so it reads on the bright fill.
-    if (button.getToggleState() && button.isEnabled())
-    {
-        g.setColour (juce::Colour (0x40000000));
-        g.setFont (font);
-        g.drawFittedText (text, area.translated (0, 1), juce::Justification::centred, 1, 0.7f);
-    }
-
-    g.setFont (font);
+    // A lit button's dark text reads on its bright fill as it is.
+    g.setFont (getTextButtonFont (button, button.getHeight()));
     g.setColour (buttonTextColour (button));
-    g.drawFittedText (text, area, juce::Justification::centred, 1, 0.7f);
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (juce::jmin (2, button.getHeight() / 4), 0),
+                      juce::Justification::centred, 1, 0.7f);
 }
 
 void QuorrelLookAndFeel_V2::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -100,7 +90,7 @@ void QuorrelLookAndFeel_V2::positionComboBoxText (juce::ComboBox& box, juce::Lab
 
 juce::Font QuorrelLookAndFeel_V2::getComboBoxFont (juce::ComboBox& box)
 {
-    return juce::Font (static_cast<float> (box.getHeight()) * 0.8f);
+    return juce::Font (juce::jmax (minimumTextHeight, static_cast<float> (box.getHeight()) * 0.8f));
 }
 
 void QuorrelLookAndFeel_V2::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,

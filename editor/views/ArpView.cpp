@@ -1,6 +1,7 @@
 #include "ArpView.h"
 
 #include "common/ParameterTable.h"
+#include "editor/look/Contrast.h"
 
 namespace kestrune
 {
@@ -44,14 +45,14 @@ const ParameterRow& rowOf (ArpView::Setting setting)
 
 /** A slider whose text box keeps the small font: the box is rebuilt on every look-and-feel or
     colour change, and a rebuilt box starts with the framework's default font. */
-class ArpView::SettingSlider : public juce::Slider
+class ArpView::SettingSlider : public SliderKnob
 {
 public:
-    SettingSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow) {}
+    SettingSlider() : SliderKnob (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow) {}
 
     void lookAndFeelChanged() override
     {
-        juce::Slider::lookAndFeelChanged();
+        SliderKnob::lookAndFeelChanged();
 
         for (auto* child : getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child))
@@ -99,6 +100,7 @@ ArpView::ArpView (juce::AudioProcessorValueTreeState* parameters)
 
     showWords (getSlider (mode), modeWords());
     showWords (getSlider (velocityPattern), velocityPatternWords());
+    lookAndFeelChanged();
 }
 
 // The attachments go before the sliders they listen to.
@@ -108,7 +110,7 @@ ArpView::~ArpView()
         attachment.reset();
 }
 
-juce::Slider& ArpView::getSlider (Setting setting) noexcept
+SliderKnob& ArpView::getSlider (Setting setting) noexcept
 {
     return *sliders[static_cast<size_t> (setting)];
 }
@@ -147,16 +149,32 @@ void ArpView::resized()
     place (flamOrSwing, columnX (2), 49);
 }
 
+juce::Colour ArpView::backgroundColour() const
+{
+    // A darkened thumb colour, opaque at the top and slightly see-through from the middle down.
+    const auto thumb = getLookAndFeel().findColour (juce::Slider::thumbColourId);
+    const auto darken = [] (juce::uint8 component) { return static_cast<juce::uint8> (component * 0.5263158f); };
+    return juce::Colour (darken (thumb.getRed()), darken (thumb.getGreen()), darken (thumb.getBlue()), static_cast<juce::uint8> (0xff));
+}
+
+void ArpView::lookAndFeelChanged()
+{
+    // The texts read across the whole background, from its opaque top to its see-through bottom.
+    const auto top = backgroundColour();
+    const auto bottom = findColour (juce::ResizableWindow::backgroundColourId).overlaidWith (top.withAlpha (static_cast<juce::uint8> (0xcc)));
+    const auto ink = contrast::readableOn (top, bottom, findColour (juce::Label::textColourId));
+
+    for (auto& label : labels)
+        label->setColour (juce::Label::textColourId, ink);
+    for (auto& slider : sliders)
+        slider->setColour (juce::Slider::textBoxTextColourId, ink);
+}
+
 void ArpView::paint (juce::Graphics& g)
 {
     const auto width = getWidth();
     const auto height = static_cast<float> (getHeight());
-
-    // A darkened thumb colour, opaque at the top and slightly see-through from the middle down.
-    const auto thumb = getLookAndFeel().findColour (juce::Slider::thumbColourId);
-    const auto darken = [] (juce::uint8 component) { return static_cast<juce::uint8> (component * 0.5263158f); };
-    const auto top = juce::Colour (darken (thumb.getRed()), darken (thumb.getGreen()), darken (thumb.getBlue()),
-                                   static_cast<juce::uint8> (0xff));
+    const auto top = backgroundColour();
 
     g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, top.withAlpha (static_cast<juce::uint8> (0xcc)),
                                              0.0f, height / 2.0f, false));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/widgets/SliderKnob.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -30,7 +32,7 @@ public:
     explicit ArpView (juce::AudioProcessorValueTreeState* parameters);
     ~ArpView() override;
 
-    juce::Slider& getSlider (Setting setting) noexcept;
+    SliderKnob& getSlider (Setting setting) noexcept;
     juce::Label& getLabel (Setting setting) noexcept;
 
     /** The words the Mode and Velo Pattern sliders show for a value. */
@@ -39,9 +41,12 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void lookAndFeelChanged() override;
 
 private:
     class SettingSlider;
+
+    juce::Colour backgroundColour() const;
 
     std::array<std::unique_ptr<juce::Label>, numSettings> labels;
     std::array<std::unique_ptr<SettingSlider>, numSettings> sliders;

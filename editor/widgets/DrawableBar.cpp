@@ -1,6 +1,7 @@
 #include "DrawableBar.h"
 
 #include "common/ProductInfo.h"
+#include "editor/look/Contrast.h"
 #include "engine/UserMessage.h"
 
 namespace
@@ -68,23 +69,31 @@ bool DrawableBar::hitTest (int x, int y)
         && py < linkArea.getY() + linkArea.getHeight();
 }
 
-void DrawableBar::setLinkColour (juce::Colour newColour)
+juce::Colour DrawableBar::getLinkColour() const
 {
-    if (linkColour == newColour)
+    const auto text = findColour (juce::Label::textColourId);
+    return hovered ? kestrune::contrast::readableOn (findColour (juce::ResizableWindow::backgroundColourId),
+                                                     findColour (juce::Slider::thumbColourId))
+                   : text;
+}
+
+void DrawableBar::setHovered (bool isHovered)
+{
+    if (hovered == isHovered)
         return;
 
-    linkColour = newColour;
+    hovered = isHovered;
     repaint();
 }
 
 void DrawableBar::mouseEnter (const juce::MouseEvent&)
 {
-    setLinkColour (juce::Colour (linkHoverColour));
+    setHovered (true);
 }
 
 void DrawableBar::mouseExit (const juce::MouseEvent&)
 {
-    setLinkColour (juce::Colour (linkIdleColour));
+    setHovered (false);
 }
 
 void DrawableBar::mouseDown (const juce::MouseEvent&)
@@ -114,8 +123,11 @@ void DrawableBar::paint (juce::Graphics& g)
         x = pictureArea.getRight() + 0.01f * width;
     }
 
+    // Both read on the window's background in either scheme: the link in the text colour, the
+    // tagline set apart by its slant rather than by a faint colour.
     const auto nameFont = juce::Font (height * 0.8f, juce::Font::bold);
-    const auto smallFont = juce::Font (height * 0.6f);
+    const auto smallFont = juce::Font (juce::jmax (12.0f, height * 0.6f));
+    const auto linkColour = getLinkColour();
     const auto drawPart = [&] (const juce::String& text, const juce::Font& font, juce::Colour colour) {
         const auto textWidth = font.getStringWidthFloat (text);
         g.setFont (font);
@@ -126,7 +138,7 @@ void DrawableBar::paint (juce::Graphics& g)
 
     drawPart (productText, nameFont, linkColour);
     drawPart (version, smallFont, linkColour);
-    drawPart (tagline, smallFont, juce::Colour (0xbb555555));
+    drawPart (tagline, smallFont.italicised(), findColour (juce::Label::textColourId));
 
     const auto side = height * 0.7f;
     linkArea = { x + height * 0.2f, (height - side) * 0.5f, side, side };

@@ -15,7 +15,9 @@ public:
     /** The picture drawn at the bar's left, given by the owner. */
     void setImage (const juce::Image& newImage);
 
-    juce::Colour getLinkColour() const noexcept { return linkColour; }
+    /** The product text and link icon: the window's text colour, or the accent (made to read on
+        the window's background) while the pointer is on the link. */
+    juce::Colour getLinkColour() const;
     juce::Rectangle<float> getLinkArea() const noexcept { return linkArea; }
 
     /** Opens the home page; false when no browser took it. Replaceable for tests. */
@@ -29,16 +31,13 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    static constexpr juce::uint32 linkIdleColour = 0xff111111;
-    static constexpr juce::uint32 linkHoverColour = 0xbb11aabb;
-
 private:
-    void setLinkColour (juce::Colour);
+    void setHovered (bool);
 
     juce::String productText;
     juce::String version;
     juce::URL linkTarget;
-    juce::Colour linkColour { linkIdleColour };
+    bool hovered = false;
     juce::Rectangle<float> linkArea;
     juce::Image image;
     juce::Path icon;

@@ -1,5 +1,7 @@
 #include "HelpWidget.h"
 
+#include "editor/look/Contrast.h"
+
 namespace kestrune
 {
 HelpWidget::HelpWidget()
@@ -9,9 +11,12 @@ HelpWidget::HelpWidget()
 
 void HelpWidget::paint (juce::Graphics& g)
 {
-    g.setColour (findColour (juce::TextButton::buttonColourId));
+    const auto fill = findColour (juce::TextButton::buttonColourId);
+    g.setColour (fill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 2.0f);
-    g.setColour (findColour (juce::TextButton::textColourOffId).withBrightness (0.98f));
+    // The text colour near full brightness, as far from that as it must be to read on the fill.
+    const auto under = findColour (juce::ResizableWindow::backgroundColourId).overlaidWith (fill);
+    g.setColour (contrast::readableOn (under, findColour (juce::TextButton::textColourOffId).withBrightness (0.98f)));
     g.setFont (juce::Font ((float) getHeight()));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }

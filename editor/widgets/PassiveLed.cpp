@@ -89,7 +89,8 @@ void PassiveLed::paint (juce::Graphics& g)
     g.drawRoundedRectangle (area.expanded (0.1f), 4.0f, 1.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (font.withHeight (area.getHeight() * 0.5f));
+    // Half the light's height, but never below the window's smallest text.
+    g.setFont (font.withHeight (juce::jmax (12.0f, area.getHeight() * 0.5f)));
     g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
 }
 } // namespace kestrune

@@ -40,6 +40,19 @@ void SliderXY::setTargets (juce::RangedAudioParameter* newXTarget, juce::RangedA
     yTarget = newYTarget;
     if (pressed)
         beginGesture();
+    else
+        followTargets();
+}
+
+void SliderXY::followTargets()
+{
+    if (xTarget == nullptr || yTarget == nullptr)
+        return;
+
+    xValue = xTarget->getValue();
+    yValue = yTarget->getValue();
+    placePointFromValues();
+    repaint();
 }
 
 void SliderXY::setTargetsFrom (juce::AudioProcessorValueTreeState& tree, int parameterIndex)
@@ -131,6 +144,8 @@ void SliderXY::visibilityChanged()
 {
     if (pressed && ! isVisible())
         endPress();
+    else if (! pressed && isVisible())
+        followTargets(); // the point shows where its parameters are now
 }
 
 void SliderXY::enablementChanged()

@@ -30,7 +30,8 @@ public:
     /** Called by the window with the parameter index chosen for X; empty until the window sets it. */
     std::function<void (int parameterIndex)> targetCallback;
 
-    /** The two parameters written; either may be null, and then nothing is written. */
+    /** The two parameters written; either may be null, and then nothing is written. Outside a
+        press the point moves to where the two are now, as it does whenever the pad is shown. */
     void setTargets (juce::RangedAudioParameter* xTarget, juce::RangedAudioParameter* yTarget);
 
     /** X target = row parameterIndex mod 57 of the parameter table, Y target = "pl1", both
@@ -68,6 +69,7 @@ public:
 private:
     void movePointTo (juce::Point<float> position);
     void placePointFromValues();
+    void followTargets();
     void writeValues();
     void beginGesture();
     void endGesture();

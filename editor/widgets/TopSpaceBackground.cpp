@@ -1,5 +1,6 @@
 #include "TopSpaceBackground.h"
 
+#include "editor/look/Contrast.h"
 #include "editor/look/QuorrelLookAndFeel_V1.h"
 
 namespace kestrune
@@ -78,14 +79,16 @@ void TopSpaceBackground::drawCaption (juce::Graphics& g, float x, float y, const
     const auto palette = paletteOf (*this, schemeOn);
     const juce::Rectangle<float> strip (x, y, captionThickness, captionLength);
 
-    g.setColour (palette[Palette::highlightedFill].withAlpha (0.8f));
+    const auto stripColour = palette[Palette::highlightedFill].withAlpha (0.8f);
+    g.setColour (stripColour);
     g.fillRoundedRectangle (strip, 3.0f);
+    const auto ink = contrast::readableOn (palette[Palette::windowBackground].overlaidWith (stripColour), palette[Palette::defaultText]);
 
     // Lay the text out in an upright 84 × 16 box, then turn it a quarter anticlockwise into the strip.
     const juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi)
                         .translated (x, y + captionLength));
-    g.setColour (palette[Palette::defaultText]);
+    g.setColour (ink);
     g.setFont (displayTypeface.font (16.5f).withExtraKerningFactor (0.02f));
     g.drawText (text, juce::Rectangle<float> (captionLength, captionThickness), juce::Justification::centred, false);
 }

@@ -86,13 +86,32 @@ void FilterTree::reload()
         for (const auto& key : keys)
         {
             auto* item = new FilterTreeItem (key);
-            item->onSelectionChanged = [this, report] (bool selected, const juce::String& reported) { (this->*report) (selected, reported); };
+            item->onSelectionChanged = [this, report] (bool selected, const juce::String& reported)
+            {
+                if (reporting)
+                    (this->*report) (selected, reported);
+            };
             heading->addSubItem (item);
         }
     };
 
     addHeading ("Types", manager.types, &FilterTree::onTypeFilterChanged);
     addHeading ("Authors", manager.authors, &FilterTree::onAuthorFilterChanged);
+}
+
+void FilterTree::showSelected (const PresetFilter& filter)
+{
+    const juce::ScopedValueSetter<bool> quiet (reporting, false);
+
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+    {
+        auto* heading = dynamic_cast<FilterTreeHeading*> (root->getSubItem (i));
+        const auto& keys = heading != nullptr && heading->text == "Types" ? filter.types : filter.authors;
+
+        for (int j = 0; j < root->getSubItem (i)->getNumSubItems(); ++j)
+            if (auto* item = dynamic_cast<FilterTreeItem*> (root->getSubItem (i)->getSubItem (j)))
+                item->setSelected (keys.count (item->keyText) > 0, false);
+    }
 }
 
 void FilterTree::resized()

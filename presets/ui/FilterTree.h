@@ -53,6 +53,10 @@ public:
     /** Rebuilds the entries from the library's types and authors, none selected. */
     void reload();
 
+    /** Shows the filter's types and authors selected (and the others not) without reporting
+        them: the filter is in force already. */
+    void showSelected (const PresetFilter&);
+
     void resized() override;
 
     std::function<void (bool, const juce::String&)> onTypeFilterChanged = [] (bool, const juce::String&) {};
@@ -63,6 +67,7 @@ public:
 private:
     juce::TreeView treeView;
     std::unique_ptr<FilterTreeHeading> root;
+    bool reporting = true;
     PresetManager& manager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterTree)

@@ -91,6 +91,8 @@ PresetsMetadataTable::PresetsMetadataTable (PresetManager& presetManager)
     header.setStretchToFitActive (true);
 
     table.setRowHeight (rowHeight);
+    // The header's titles are half its height: 24 keeps them at the window's smallest text.
+    table.setHeaderHeight (24);
     table.setMultipleSelectionEnabled (false);
     addAndMakeVisible (table);
 
@@ -108,6 +110,7 @@ PresetsMetadataTable::PresetsMetadataTable (PresetManager& presetManager)
 
 PresetsMetadataTable::~PresetsMetadataTable()
 {
+    stopTimer();
     library.removeListener (this);
     selection.removeListener (this);
 }
@@ -135,6 +138,8 @@ std::pair<juce::String, bool> PresetsMetadataTable::cellText (int row, int colum
 
 void PresetsMetadataTable::refillRows()
 {
+    // A row waiting to load may be another preset in the new list.
+    rowToLoad.reset();
     rows = manager.getVisiblePresets();
     table.updateContent();
 
@@ -177,6 +182,7 @@ void PresetsMetadataTable::selectedRowsChanged (int lastRowSelected)
 
     if (lastRowSelected < 0)
     {
+        rowToLoad.reset();
         manager.clearSelection();
         return;
     }
@@ -188,11 +194,30 @@ void PresetsMetadataTable::selectedRowsChanged (int lastRowSelected)
     if (manager.selectedIndex == row)
         return;
 
-    manager.selectPreset (row);
+    // At once, unless a click made the selection (see cellClicked), which comes right after.
+    rowToLoad = row;
+    startTimer (1);
+}
+
+void PresetsMetadataTable::cellClicked (int row, int, const juce::MouseEvent&)
+{
+    // The first click of a double click that edits a cell must not load the row.
+    if (rowToLoad == static_cast<size_t> (row))
+        startTimer (juce::MouseEvent::getDoubleClickTimeout());
+}
+
+void PresetsMetadataTable::timerCallback()
+{
+    stopTimer();
+
+    if (const auto row = std::exchange (rowToLoad, std::nullopt); row.has_value() && autoload && manager.selectedIndex != row)
+        manager.selectPreset (*row);
 }
 
 void PresetsMetadataTable::cellDoubleClicked (int row, int column, const juce::MouseEvent&)
 {
+    stopTimer();
+    rowToLoad.reset();
     cellEditor.setText (cellText (row, column).first, juce::dontSendNotification);
 
     if (column == nameColumn)

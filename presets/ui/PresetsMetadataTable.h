@@ -12,12 +12,14 @@ namespace kestrune
 {
 /** The browser's table: one row per visible preset, with name, type, author and notes.
     Selecting a row loads its preset while autoload is on; a double click edits a cell in
-    place. Accepted edits stay pending, drawn in their own colour, until the presets panel
+    place, and the click it starts with loads nothing: a row selected by a click loads once
+    the time for a double click has passed without one. Accepted edits stay pending, drawn in their own colour, until the presets panel
     saves them. The rows follow the manager: its selection, and every change of its visible
     list (a rescan or a new filter, from this editor or another one on the same instance). */
 class PresetsMetadataTable : public juce::Component,
                              public juce::TableListBoxModel,
-                             public juce::ValueTree::Listener
+                             public juce::ValueTree::Listener,
+                             private juce::Timer
 {
 public:
     /** An unsaved edit; an empty text leaves that column as the preset has it. */
@@ -81,13 +83,17 @@ public:
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
+    void cellClicked (int row, int column, const juce::MouseEvent&) override;
     void cellDoubleClicked (int row, int column, const juce::MouseEvent&) override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void resized() override;
 
 private:
+    void timerCallback() override;
+
     PresetManager& manager;
+    std::optional<size_t> rowToLoad;
     juce::TableListBox table { {}, this };
     juce::Font cellFont { 14.0f };
     EditableTextComponent cellEditor;

@@ -1,11 +1,17 @@
 #include "PresetsPalette.h"
 
+#include "editor/look/Contrast.h"
+
 namespace kestrune
 {
 void updatePresetsPalette (juce::LookAndFeel& look)
 {
-    const auto background = look.findColour (juce::ResizableWindow::backgroundColourId).darker (0.1f);
+    // The browser's background sets itself off from the window's, away from the text colour:
+    // darker under light text, lighter under dark text, so that its texts read on it.
+    const auto window = look.findColour (juce::ResizableWindow::backgroundColourId);
     const auto text = look.findColour (juce::ListBox::textColourId);
+    const auto background = text.getPerceivedBrightness() > window.getPerceivedBrightness() ? window.darker (0.1f) : window.brighter (0.1f);
+    const auto heading = background.withMultipliedBrightness (1.2f);
 
     const auto set = [&look] (int id, juce::Colour colour)
     {
@@ -16,13 +22,14 @@ void updatePresetsPalette (juce::LookAndFeel& look)
 
     set (presetsBackgroundColourId, background);
     set (presetsTitleBarColourId, background.darker (0.5f));
-    set (filterHeadingBackgroundColourId, background.withMultipliedBrightness (1.2f));
+    set (filterHeadingBackgroundColourId, heading);
     set (selectedRowColourId, background.contrasting (juce::Colour (0xff4444ff), 0.05f).withMultipliedSaturation (9.5f).withAlpha (static_cast<juce::uint8> (0x4c)));
     set (oddRowColourId, background.withMultipliedLightness (1.2f));
-    set (cellTextColourId, text);
-    set (filterHeadingTextColourId, text.withAlpha (static_cast<juce::uint8> (0xb2)));
-    set (filterItemTextColourId, text);
-    set (editedTextColourId, background.contrasting (juce::Colour (0xff884400), 0.05f));
+    set (cellTextColourId, contrast::readableOn (background, text));
+    set (filterHeadingTextColourId, contrast::readableOn (heading, text));
+    set (filterItemTextColourId, contrast::readableOn (background, text));
+    // Pending edits in their own orange, light or dark as it must be to read.
+    set (editedTextColourId, contrast::readableOn (background, juce::Colour (0xff884400)));
     set (warningBackgroundColourId, text.contrasting (juce::Colour (0xff550000), 0.5f));
 }
 

@@ -1,6 +1,7 @@
 #include "PresetsPanel.h"
 
 #include "PresetsPalette.h"
+#include "editor/look/Contrast.h"
 
 namespace kestrune
 {
@@ -146,14 +147,17 @@ void PresetsPanel::togglePanel()
         return;
     }
 
+    // The browser opens where the user left it, also in an editor opened again: the filter in
+    // force shown in the tree, the current preset's row selected and in view.
+    panelFilter = manager.filter.value_or (PresetFilter {});
     filterTree.reload();
-    // The tree shows nothing selected, so the filter it reports from starts empty as well.
-    panelFilter = {};
+    filterTree.showSelected (panelFilter);
+    lastVisible = manager.getVisiblePresets();
+    table.refillRows();
 
-    if (manager.filter.has_value())
-        manager.setFilter ({});
+    if (manager.selectedIndex.has_value())
+        table.getTableListBox().scrollToEnsureRowIsOnscreen (static_cast<int> (*manager.selectedIndex));
 
-    showRows();
     kestrune::togglePanel (*this, fadeMilliseconds);
 }
 
@@ -185,7 +189,21 @@ void PresetsPanel::componentVisibilityChanged (juce::Component& component)
 void PresetsPanel::lookAndFeelChanged()
 {
     updatePresetsPalette (getLookAndFeel());
-    unsavedWarning.setColour (juce::Label::textColourId, findColour (editedTextColourId));
+
+    // The top bar is darker than the panel: what is written on it is made to read there.
+    const auto bar = findColour (presetsTitleBarColourId);
+    const auto onBar = [&bar] (juce::Colour wanted) { return contrast::readableOn (bar, wanted); };
+    unsavedWarning.setColour (juce::Label::textColourId, onBar (findColour (editedTextColourId)));
+    title.setColour (juce::Label::textColourId, onBar (findColour (juce::Label::textColourId)));
+    autoloadSwitch.setColour (juce::ToggleButton::textColourId, onBar (findColour (juce::ToggleButton::textColourId)));
+    autoloadSwitch.setColour (juce::ToggleButton::tickColourId, onBar (findColour (juce::ToggleButton::tickColourId)));
+    autoloadSwitch.setColour (juce::ToggleButton::tickDisabledColourId, onBar (findColour (juce::ToggleButton::tickColourId)));
+
+    // Across the buttons' gradient, from its lighter end to its darker.
+    const auto button = bar.overlaidWith (findColour (juce::TextButton::buttonColourId));
+    for (auto* barButton : { &helpButton, &closeButton })
+        barButton->setColour (juce::TextButton::textColourOffId,
+                              contrast::readableOn (button.brighter (0.12f), button.darker (0.12f), findColour (juce::TextButton::textColourOffId)));
 }
 
 void PresetsPanel::paint (juce::Graphics& g)
@@ -221,7 +239,7 @@ void PresetsPanel::resized()
     const auto u = juce::jmin (w, fittedButtonWidth (saveChangesButton, m));
     slot (saveChangesButton, 0, u);
 
-    const juce::Font warningFont (static_cast<float> (m) * 0.6f);
+    const juce::Font warningFont (juce::jmax (12.0f, static_cast<float> (m) * 0.6f));
     const auto a = juce::jmax (0, juce::jmin (w - u, warningFont.getStringWidth (" " + unsavedText + " ")));
     slot (unsavedWarning, u, a);
     unsavedWarning.setFont (warningFont);

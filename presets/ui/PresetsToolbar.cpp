@@ -28,6 +28,13 @@ void attach (PresetManager& manager, PresetsToolbar& toolbar)
         for (auto* each : toolbars)
             each->showPreset (preset);
     };
+    manager.onProgramRestored = [&manager]
+    {
+        const auto toolbars = openToolbars()[&manager];
+
+        for (auto* each : toolbars)
+            each->showProgram();
+    };
     manager.onProgramModified = [] {};
 }
 
@@ -42,6 +49,7 @@ void detach (PresetManager& manager, PresetsToolbar& toolbar)
 
     toolbars.erase (&manager);
     manager.onPresetChange = [] (const Preset*) {};
+    manager.onProgramRestored = [] {};
     manager.onProgramModified = [] {};
 }
 } // namespace
@@ -63,10 +71,13 @@ PresetsToolbar::PresetsToolbar (PresetManager& presetManager, juce::UndoManager*
     redoButton.setTooltip ("Redo or see number of modifications");
     modificationLabel.setJustificationType (juce::Justification::centredLeft);
     modificationLabel.setText ("mods 0", juce::dontSendNotification);
-    compareLabel.setJustificationType (juce::Justification::centredTop);
+    compareLabel.setJustificationType (juce::Justification::centredLeft);
     compareLabel.setTooltip ("Warning! Click here to delete all modifications. Use Undo to go back without loosing them.");
-    compareLabel.setColour (juce::Label::backgroundColourId,
-                            findColour (juce::Label::textColourId).contrasting (0.9f).withAlpha (static_cast<juce::uint8> (0x80)));
+    for (auto* label : { &modificationLabel, static_cast<juce::Label*> (&compareLabel) })
+    {
+        label->setBorderSize ({ 0, 2, 0, 0 });
+        label->setFont (juce::Font (textHeight));
+    }
 
     for (auto* child : std::initializer_list<juce::Component*> { &nameButton, &previousButton, &nextButton, &saveButton,
                                                                  &undoButton, &redoButton, &modificationLabel, &compareLabel })
@@ -109,9 +120,9 @@ void PresetsToolbar::showPreset (const Preset* preset)
     setNameText (preset != nullptr ? preset->name : juce::String ("failed!"));
 }
 
-int PresetsToolbar::countModifications() const
+void PresetsToolbar::showProgram()
 {
-    return undoManager->getNumberOfUnitsTakenUpByStoredCommands() / juce::jmax (1, unitsPerModification);
+    setNameText (manager.program->metadata.name);
 }
 
 void PresetsToolbar::updateUndoColour()
@@ -143,22 +154,17 @@ void PresetsToolbar::discardModifications()
     if (undoManager == nullptr || undoManager->isPerformingUndoRedo())
         return;
 
-    const auto count = countModifications();
-
-    for (int step = 0; step <= count && undoManager->canUndo(); ++step)
-        undoManager->undo();
-
+    manager.revertProgram();
     updateUndoColour();
     compareLabel.setText ("original", juce::dontSendNotification);
     manager.snapshotEditedState();
-    undoManager->clearUndoHistory();
 }
 
 void PresetsToolbar::timerCallback()
 {
     if (undoManager != nullptr && ! undoManager->isPerformingUndoRedo())
     {
-        modificationCount = countModifications();
+        modificationCount = manager.editsSinceProgramStart();
         modificationLabel.setText ("mods " + juce::String (modificationCount), juce::dontSendNotification);
         updateUndoColour();
         compareLabel.setText (modificationCount != 0 ? "edited" : "original", juce::dontSendNotification);
@@ -176,25 +182,17 @@ void PresetsToolbar::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto d = h / 2 + 1;
-    const auto t = juce::jmax (0, juce::jmin (h, d));
 
     nameButton.setBounds (1, 0, juce::jmax (0, w - 227), h);
     previousButton.setBounds (w - 224, 0, 27, h);
     nextButton.setBounds (w - 195, 0, 27, h);
     saveButton.setBounds (w - 166, 0, 35, h);
-    undoButton.setBounds (w - 129, 0, 24, t);
-    redoButton.setBounds (w - 103, 0, 24, t);
-    modificationLabel.setBounds (w - 77, 0, 76, t);
-    compareLabel.setBounds (undoButton.getBounds().getUnion (redoButton.getBounds()).withY (d).withHeight (h / 2 < 2 ? 0 : h / 2 - 1));
-
-    const juce::Font compareFont (static_cast<float> (d) * 0.629f);
-
-    if (compareLabel.getFont().getHeight() != compareFont.getHeight())
-    {
-        compareLabel.setFont (compareFont);
-        compareLabel.repaint();
-    }
+    // The count and "original" or "edited" one above the other, each in the window's smallest
+    // text that can be read; the undo and redo buttons beside them the toolbar's full height.
+    undoButton.setBounds (w - 129, 0, 24, h);
+    redoButton.setBounds (w - 103, 0, 24, h);
+    modificationLabel.setBounds (w - 77, 0, 76, h / 2);
+    compareLabel.setBounds (w - 77, h / 2, 76, h - h / 2);
 
     parentSizeChanged();
 }
@@ -212,7 +210,9 @@ void PresetsToolbar::lookAndFeelChanged()
     for (auto* button : { &nameButton, &nextButton, &previousButton, &saveButton })
         button->setColour (juce::TextButton::buttonColourId, contrast);
 
-    compareLabel.setColour (juce::Label::textColourId, findColour (juce::Label::textColourId));
+    const auto text = findColour (juce::Label::textColourId);
+    compareLabel.setColour (juce::Label::textColourId, text);
+    compareLabel.setColour (juce::Label::backgroundColourId, text.contrasting (0.9f).withAlpha (static_cast<juce::uint8> (0x80)));
 }
 
 void PresetsToolbar::parentHierarchyChanged()

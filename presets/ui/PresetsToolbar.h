@@ -9,8 +9,9 @@ namespace kestrune
 {
 /** The main window's strip to the preset library: the program's name (opens the browser),
     previous and next, save (opens the program panel), undo and redo, the count of
-    modifications and a click back to the program as loaded. Owns both preset overlays and
-    puts them into its parent. A 60 ms timer follows the undo history. */
+    modifications (the undo steps since the program began) and a click back to the program as
+    loaded, itself a step undo takes back. Owns both preset overlays and puts them into its
+    parent. A 60 ms timer follows the undo history. */
 class PresetsToolbar : public juce::Component,
                        public juce::Timer
 {
@@ -19,9 +20,7 @@ public:
     ~PresetsToolbar() override;
 
     static constexpr int timerMilliseconds = 60;
-
-    /** Undo units that count as one modification. */
-    int unitsPerModification = 100;
+    static constexpr float textHeight = 12.0f;
 
     void resized() override;
     void moved() override;
@@ -33,11 +32,13 @@ public:
     /** Shows the name of a loaded preset, "failed!" without one. */
     void showPreset (const Preset*);
 
+    /** Shows the program's name and state after undo or redo brought another one back. */
+    void showProgram();
+
     ProgramPanel& getProgramPanel() noexcept { return programPanel; }
     PresetsPanel& getPresetsPanel() noexcept { return presetsPanel; }
 
 private:
-    int countModifications() const;
     void undoOneStep();
     void discardModifications();
     void updateUndoColour();

@@ -1,6 +1,8 @@
 #include "ProgramPanel.h"
 
 #include "PresetsPalette.h"
+#include "editor/look/Contrast.h"
+#include "presets/DuplicateNames.h"
 #include "presets/PresetFile.h"
 
 namespace kestrune
@@ -9,6 +11,27 @@ namespace
 {
 const juce::String nameId { "Name" };
 const juce::String savedNothingText { "Could not write the preset file: nothing was saved" };
+
+/** The name itself while no preset of the library has it, otherwise the name a scan would give
+    a copy of it: its base and the smallest free " (N)" from 2. */
+juce::String nameFreeIn (const PresetManager& manager, const juce::String& name)
+{
+    const auto taken = [&manager] (const juce::String& candidate)
+    {
+        return std::any_of (manager.presets.begin(), manager.presets.end(), [&] (const auto& preset) { return preset->name == candidate; });
+    };
+
+    if (! taken (name))
+        return name;
+
+    const auto base = duplicateNames::baseName (name);
+    auto number = 2;
+
+    while (taken (base + " (" + juce::String (number) + ")"))
+        ++number;
+
+    return base + " (" + juce::String (number) + ")";
+}
 } // namespace
 
 ProgramPanel::ProgramPanel (PresetManager& presetManager) : manager (presetManager)
@@ -103,24 +126,33 @@ PresetMetadata ProgramPanel::metadataFromValues() const
 
 void ProgramPanel::saveUpdate()
 {
-    finishSave (manager.writeProgramPreset (metadataFromValues()));
+    const auto metadata = metadataFromValues();
+    const auto path = manager.program->preset != nullptr ? manager.program->preset->filePath : juce::String();
+    finishSave (manager.writeProgramPreset (metadata) ? path : juce::String(), metadata);
 }
 
 void ProgramPanel::saveNew()
 {
+    // A name the library has already (a restored program keeps its preset's) is given the
+    // name the next scan would give the copy, so the scan has nothing to rename.
+    auto metadata = metadataFromValues();
+    metadata.name = nameFreeIn (manager, metadata.name);
+
     // Without a name edit the file value holds the preset's path or nothing: the file is then
     // named after the program (a name that leaves nothing legal still gets a real name).
     auto fileName = fileValue.toString();
 
-    if (fileName.isEmpty() || juce::File::isAbsolutePath (fileName))
-        fileName = nameValue.toString();
+    // The library's file naming (legal, cut to the file system's limit, numbered) is applied once,
+    // by writeNewPreset.
+    if (fileName.isEmpty() || juce::File::isAbsolutePath (fileName) || metadata.name != nameValue.toString())
+        fileName = metadata.name;
 
-    finishSave (manager.writeNewPreset (metadataFromValues(), fileName) != juce::File());
+    finishSave (manager.writeNewPreset (metadata, fileName).getFullPathName(), metadata);
 }
 
-void ProgramPanel::finishSave (bool written)
+void ProgramPanel::finishSave (const juce::String& writtenPath, const PresetMetadata& metadata)
 {
-    if (! written)
+    if (writtenPath.isEmpty())
     {
         // The old file is whole and the library unchanged: the user may try again.
         message.setText (savedNothingText, juce::dontSendNotification);
@@ -128,6 +160,7 @@ void ProgramPanel::finishSave (bool written)
     }
 
     manager.rescan();
+    manager.adoptSavedPreset (writtenPath, metadata);
     updateEnabled = false;
     saveNewEnabled = false;
     applyButtonStates();
@@ -173,8 +206,18 @@ void ProgramPanel::resized()
     place (&closeButton, 70);
 }
 
+juce::Colour ProgramPanel::backgroundColour() const
+{
+    return findColour (juce::ResizableWindow::backgroundColourId).darker (0.4f).withRotatedHue (0.9f);
+}
+
+void ProgramPanel::lookAndFeelChanged()
+{
+    message.setColour (juce::Label::textColourId, contrast::readableOn (backgroundColour(), findColour (juce::Label::textColourId)));
+}
+
 void ProgramPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId).darker (0.4f).withRotatedHue (0.9f));
+    g.fillAll (backgroundColour());
 }
 } // namespace kestrune

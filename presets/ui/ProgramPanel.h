@@ -21,12 +21,16 @@ public:
     void textPropertyComponentChanged (juce::TextPropertyComponent*) override;
     void resized() override;
     void paint (juce::Graphics&) override;
+    void lookAndFeelChanged() override;
 
 private:
     PresetMetadata metadataFromValues() const;
+    juce::Colour backgroundColour() const;
     void saveUpdate();
     void saveNew();
-    void finishSave (bool written);
+    /** After a save: the library rescanned and the program become the preset written to the
+        file (none when nothing was written). */
+    void finishSave (const juce::String& writtenPath, const PresetMetadata&);
     void applyButtonStates();
 
     juce::PropertyPanel properties;

@@ -5,23 +5,26 @@
 
 #include <fstream>
 
-/** A processor whose data folder lies in a fresh temporary folder, removed afterwards. Its
-    path keeps the backslash that real installations have. */
+/** A processor whose data folder, and the place earlier versions kept it (with the backslash
+    they put in its path), lie in a fresh temporary folder, removed afterwards. */
 struct EditorTestFolder
 {
     EditorTestFolder() : root (juce::File::createTempFile ("tarnowick-editor"))
     {
         root.createDirectory();
-        processor.dataFolderPath = root.getFullPathName() + "/config\\Kestrune Data/Tarnowick";
+        processor.dataFolderPath = root.getFullPathName() + "/config/Kestrune Data/Tarnowick";
+        processor.legacyDataFolderPath = root.getFullPathName() + "/old\\Kestrune Data/Tarnowick";
     }
 
     ~EditorTestFolder() { root.deleteRecursively(); }
 
     juce::File settingsFile() const { return juce::File (processor.dataFolderPath + "Settings.xml"); }
+    juce::File legacySettingsFile() const { return juce::File (processor.legacyDataFolderPath + "Settings.xml"); }
 
-    void writeSettings (const juce::String& text) const
+    void writeSettings (const juce::String& text) const { write (settingsFile(), text); }
+
+    static void write (const juce::File& file, const juce::String& text)
     {
-        const auto file = settingsFile();
         file.getParentDirectory().createDirectory();
         std::ofstream (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc) << text.toStdString();
     }

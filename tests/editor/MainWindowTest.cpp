@@ -324,3 +324,65 @@ TEST (MainWindow, KeyboardFocusMovesAlongTheRow)
     }
 }
 } // namespace
+
+TEST (MainWindow, SmallKnobsShowTheirValuesWhileTurned)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* shown;
+    };
+
+    for (const auto& c : { Case { "bpfilter1", 0.5f, "type 2" }, Case { "keyxtrack", 91.0f, "G6 target key" } })
+    {
+        SCOPED_TRACE (c.id);
+        OpenWindow open ({ { c.id, c.value } });
+        auto& knob = open.knob (c.id);
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), c.shown);
+
+        MouseSimulator mouse (open.window());
+        const auto centre = mouse.centreOf (knob);
+        mouse.press (centre);
+        mouse.dragTo (centre + juce::Point<int> (0, -3));
+        EXPECT_NE (knob.getCurrentPopupDisplay(), nullptr) << "a value shown while dragging";
+        mouse.release (centre + juce::Point<int> (0, -3));
+    }
+
+    // The filter type stands beside the knob, which keeps room to be seen.
+    OpenWindow open ({ { "bpfilter1", 0.25f } });
+    auto& filter = open.knob ("bpfilter1");
+    const juce::Label* box = nullptr;
+    for (auto* child : filter.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->isVisible());
+    EXPECT_EQ (box->getText(), "type 1");
+    EXPECT_GE (filter.getWidth() - box->getWidth(), 16) << "the knob itself";
+}
+
+TEST (MainWindow, HostStateAndOwnTempoStandApartEachWhole)
+{
+    for (const auto colours : { 1, 0 })
+    {
+        OpenWindow open ({}, settingsWith (0, colours));
+        auto& processor = open.folder.processor;
+        processor.publishedIsPlaying = true;
+        processor.publishedHostBpm = 128.5f;
+        processor.internalBpm = 999.99f;
+        open.window().refreshDisplays();
+
+        auto& host = open.label ("The state of host sequencer");
+        auto& tempo = open.label ("pluginbpm");
+        EXPECT_GE (tempo.getX() - host.getRight(), 4) << "a gap between the two";
+
+        for (auto* label : { &host, &tempo })
+        {
+            // Narrowed by at most its minimum scale to fit.
+            const auto room = static_cast<float> (label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth());
+            EXPECT_LE (label->getFont().getStringWidthFloat (label->getText()) * label->getMinimumHorizontalScale(), room)
+                << label->getText() << " in scheme " << colours;
+        }
+    }
+}

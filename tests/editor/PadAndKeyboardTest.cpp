@@ -75,13 +75,36 @@ TEST (PadInWindow, ChosenTargetDrivesThePadAndComesBackWithTheNextWindow)
     EXPECT_EQ (open.button ("xtarget").getButtonText(), "X: Notch filter Hz");
     EXPECT_EQ (pad (open).getXTarget()->getParameterID(), "nfhertz");
 
-    // A dismissed menu gives Width, and the next window opens on Width too.
+    // A dismissed menu (Escape) keeps the target, also for the next window.
     open.window().xTargetChosen (0);
-    EXPECT_EQ (open.button ("xtarget").getButtonText(), "X: Width");
-    EXPECT_EQ (pad (open).getXTarget()->getParameterID(), "hr1");
+    EXPECT_EQ (open.button ("xtarget").getButtonText(), "X: Notch filter Hz");
+    EXPECT_EQ (pad (open).getXTarget()->getParameterID(), "nfhertz");
     open.editor.reset();
     open.editor = open.folder.openEditor();
-    EXPECT_EQ (open.button ("xtarget").getButtonText(), "X: Width");
+    EXPECT_EQ (open.button ("xtarget").getButtonText(), "X: Notch filter Hz");
+}
+
+TEST (PadInWindow, ThePointShowsWhereItsTwoParametersAre)
+{
+    OpenWindow open ({ { "hr1", 0.7f }, { "pl1", 0.3f }, { "qt1", 0.25f } }); // on the snap steps of Pitch
+    MouseSimulator mouse (open.window());
+    mouse.click (open.control ("padview"));
+    ASSERT_TRUE (pad (open).isVisible());
+    EXPECT_NEAR (pad (open).getXValue(), 0.7f, 1.0e-4f);
+    EXPECT_NEAR (pad (open).getYValue(), 0.3f, 1.0e-4f);
+    const auto& area = pad (open).getPointArea();
+    EXPECT_GT (area.getCentreX(), 0.6f * static_cast<float> (pad (open).getWidth()));
+    EXPECT_GT (area.getCentreY(), 0.6f * static_cast<float> (pad (open).getHeight())) << "low Mod Mix is low on the pad";
+
+    // Another target, and the host moving the parameters while the pad is put away.
+    open.window().xTargetChosen (2);
+    EXPECT_NEAR (pad (open).getXValue(), 0.25f, 1.0e-4f);
+    mouse.click (open.control ("padview"));
+    open.setFromHost ("qt1", 0.75f);
+    open.setFromHost ("pl1", 0.8f);
+    mouse.click (open.control ("padview"));
+    EXPECT_NEAR (pad (open).getXValue(), 0.75f, 1.0e-4f);
+    EXPECT_NEAR (pad (open).getYValue(), 0.8f, 1.0e-4f);
 }
 
 TEST (PadInWindow, ShownByItsSwitchAndPutAwayByTheArpeggiatorEditor)

@@ -72,7 +72,8 @@ TEST (SettingsFile, ValuesAreReadAsStoredAndBroughtIntoRange)
         const auto editor = folder.openEditor();
 
         EXPECT_EQ (editor->getSettings().values, row.expected) << row.what;
-        const auto width = row.expected[Setting::windowWidth];
+        // The window is never narrower than the editor's own smallest width.
+        const auto width = std::max (row.expected[Setting::windowWidth], PlainSynthAudioProcessorEditor::minimumWidth);
         EXPECT_EQ (editor->getWidth(), width) << row.what;
         EXPECT_EQ (editor->getHeight(), (int) ((float) width * 0.48f)) << row.what;
     }
@@ -112,7 +113,7 @@ TEST (SettingsFile, ResizingScalesTheWindowAndTheWidthIsKeptForNextTime)
     EditorTestFolder folder;
     {
         const auto editor = folder.openEditor();
-        editor->setSize (1000, 300);
+        editor->setWindowWidth (1000);
 
         EXPECT_EQ (editor->getWidth(), 1000);
         EXPECT_EQ (editor->getHeight(), 480);
@@ -127,6 +128,30 @@ TEST (SettingsFile, ResizingScalesTheWindowAndTheWidthIsKeptForNextTime)
     const auto reopened = folder.openEditor();
     EXPECT_EQ (reopened->getWidth(), 1000);
     EXPECT_EQ (reopened->getHeight(), 480);
+}
+
+TEST (SettingsFile, AnEarlierVersionsFileIsReadOnceWhereTheNewPlaceHasNone)
+{
+    const auto olderWidth = settingsText (setting ("glb_wsz", "900") + setting ("glb_col", "0"));
+    const auto newerWidth = settingsText (setting ("glb_wsz", "1300"));
+
+    {
+        EditorTestFolder folder;
+        EditorTestFolder::write (folder.legacySettingsFile(), olderWidth);
+        folder.openEditor().reset();
+
+        EXPECT_TRUE (folder.settingsFile().existsAsFile()) << "closing writes the new place";
+        EXPECT_EQ (folder.legacySettingsFile().loadFileAsString(), olderWidth) << "the old file is left as it was";
+        const auto reopened = folder.openEditor();
+        EXPECT_EQ (reopened->getSettings()[Setting::windowWidth], 900);
+        EXPECT_EQ (reopened->getSettings()[Setting::colourScheme], 0);
+    }
+    {
+        EditorTestFolder folder;
+        EditorTestFolder::write (folder.legacySettingsFile(), olderWidth);
+        folder.writeSettings (newerWidth);
+        EXPECT_EQ (folder.openEditor()->getSettings()[Setting::windowWidth], 1300) << "the new place wins";
+    }
 }
 
 TEST (SettingsFile, AFailedWriteIsReportedAndNothingElseHappens)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 TEST (ProcessorFrame, AnswersTheHostAsAnInstrument)
@@ -48,20 +49,38 @@ TEST (ProcessorFrame, SupportsOnlyAStereoOutputWithoutInput)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (twoOutputs));
 }
 
-TEST (ProcessorFrame, DataFolderPathKeepsItsHistoricSeparators)
+TEST (ProcessorFrame, DataFolderLiesInTheConfigFolderWithoutABackslash)
 {
-    PlainSynthAudioProcessor processor;
+    const auto home = juce::File ("~").getFullPathName();
     const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName();
+    {
+        PlainSynthAudioProcessor processor;
+        EXPECT_EQ (processor.dataFolderPath, home + "/.config/Kestrune Data/Tarnowick");
+        EXPECT_FALSE (processor.dataFolderPath.containsChar ('\\'));
+        EXPECT_TRUE (processor.dataFolder.isDirectory());
+        EXPECT_EQ (processor.legacyDataFolderPath, appData + "\\Kestrune Data/Tarnowick") << "where earlier versions kept it";
+    }
 
-    EXPECT_EQ (processor.dataFolderPath, appData + "\\Kestrune Data/Tarnowick");
-    EXPECT_TRUE (processor.dataFolder.isDirectory());
+    const auto configured = juce::File::createTempFile ("tarnowick-config");
+    setenv ("XDG_CONFIG_HOME", configured.getFullPathName().toRawUTF8(), 1);
+    {
+        PlainSynthAudioProcessor processor;
+        EXPECT_EQ (processor.dataFolderPath, configured.getFullPathName() + "/Kestrune Data/Tarnowick");
+        EXPECT_TRUE (processor.dataFolder.isDirectory());
+    }
+    setenv ("XDG_CONFIG_HOME", "relative/path", 1);
+    {
+        PlainSynthAudioProcessor processor;
+        EXPECT_EQ (processor.dataFolderPath, home + "/.config/Kestrune Data/Tarnowick") << "a relative path is not a folder to use";
+    }
+    unsetenv ("XDG_CONFIG_HOME");
+    configured.deleteRecursively();
 }
 
 TEST (ProcessorFrame, DataFolderFailureIsLoggedWhenHeadlessAndConstructionGoesOn)
 {
-    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     // a file where the maker's folder should be makes the product folder impossible to create
-    const auto makerFolder = juce::File (appData.getFullPathName() + "\\Kestrune Data");
+    const auto makerFolder = juce::File ("~/.config/Kestrune Data");
     makerFolder.deleteRecursively();
     ASSERT_TRUE (makerFolder.replaceWithText ("in the way"));
 
@@ -75,7 +94,7 @@ TEST (ProcessorFrame, DataFolderFailureIsLoggedWhenHeadlessAndConstructionGoesOn
 
     makerFolder.deleteFile();
     ASSERT_EQ (log.lines.size(), 1);
-    EXPECT_TRUE (log.lines[0].startsWith (appData.getFullPathName() + "\\Kestrune Data/Tarnowick: "));
+    EXPECT_TRUE (log.lines[0].startsWith (makerFolder.getFullPathName() + "/Tarnowick: "));
 }
 
 TEST (ProcessorFrame, MessagesGoToTheLogWithoutADisplay)

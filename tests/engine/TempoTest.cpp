@@ -1,3 +1,4 @@
+#include "engine/DataFolder.h"
 #include "engine/PlainSynthAudioProcessor.h"
 #include "engine/SharedTempo.h"
 #include "support/LogCapture.h"
@@ -39,8 +40,28 @@ struct SharedTempoFile : ::testing::Test
 
 TEST_F (SharedTempoFile, LivesBesideTheProductFolderUnderItsHistoricName)
 {
-    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName();
-    EXPECT_EQ (sharedTempo::file().getFullPathName(), appData + "\\Kestrune Data/internalBPMShared.txt");
+    EXPECT_EQ (sharedTempo::file().getFullPathName(), juce::File ("~/.config/Kestrune Data/internalBPMShared.txt").getFullPathName());
+}
+
+TEST_F (SharedTempoFile, AnEarlierVersionsFileIsReadWhereTheNewPlaceHasNone)
+{
+    const juce::File legacy (legacyMakerDataPath ("internalBPMShared.txt"));
+    legacy.getParentDirectory().createDirectory();
+    ASSERT_TRUE (legacy.replaceWithText ("77.25"));
+
+    PlainSynthAudioProcessor processor;
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor.internalBpm.load(), 77.25f);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (sharedTempo::file().loadFileAsString(), "77.25") << "the next save writes the new place";
+    EXPECT_EQ (legacy.loadFileAsString(), "77.25") << "and leaves the old file alone";
+
+    ASSERT_TRUE (sharedTempo::file().replaceWithText ("101"));
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor.internalBpm.load(), 101.0f) << "the new place wins";
+    legacy.getParentDirectory().deleteRecursively();
 }
 
 TEST_F (SharedTempoFile, StateLoadWithoutAFileGivesOneHundredTwenty)

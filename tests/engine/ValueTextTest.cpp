@@ -59,7 +59,8 @@ const TextCase textCases[] = {
     { "lforate", 1.0f, "10.00 Hz" },
     { "oscfix", 0.005f, "50.00" },
     { "oscfix", -0.005f, "-50.00" },
-    { "keyxtrack", 60.0f, "60" },   // the framework's own text, no decimals for a step of 1
+    { "keyxtrack", 60.0f, "C4" },   // middle C
+    { "keyxtrack", 91.0f, "G6" },
 };
 } // namespace
 
@@ -69,6 +70,42 @@ TEST (ValueText, EachParameterShowsItsValueAsSpecifiedForTheMusician)
 
     for (const auto& c : textCases)
         EXPECT_EQ (textOf (processor, c.id, c.value), c.text) << c.id << " at " << c.value;
+}
+
+TEST (ValueText, WhatATextShowsReadsBackAsTheSameText)
+{
+    PlainSynthAudioProcessor processor;
+
+    for (const auto& c : textCases)
+    {
+        auto* parameter = processor.parameterTree.getParameter (c.id);
+        EXPECT_EQ (parameter->getText (parameter->getValueForText (c.text), 64), c.text) << c.id << " typed as " << c.text;
+    }
+}
+
+TEST (ValueText, TypedValuesWithoutTheirUnitsAreReadInTheUnitShown)
+{
+    struct Typed
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
+
+    const Typed typed[] = {
+        { "attack1", "200", 0.2f },   { "attack1", "1.5 s", 1.5f },   { "volume1", "-6", 0.501f },
+        { "keyxtrack", "Bb3", 58.0f }, { "keyxtrack", "72", 72.0f },  { "arprate", "1/16", 3.0f },
+        { "lfowave", "Triangle", 0.5f }, { "hr1", "250", 0.5f },      { "qt1", "-12", 0.0f },
+        { "arpshift", "-10", -10.0f }, { "sustain1", "25", 0.25f },  { "bpfilter1", "3", 0.75f },
+    };
+
+    PlainSynthAudioProcessor processor;
+
+    for (const auto& t : typed)
+    {
+        auto* parameter = processor.parameterTree.getParameter (t.id);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (t.text)), t.value, 0.002f) << t.id << " typed as " << t.text;
+    }
 }
 
 TEST (ValueText, TimeSwitchesFromMillisecondsToSecondsAtOneSecond)

@@ -233,8 +233,21 @@ TEST_P (PresetManagerFilter, ShowsThePassingPresets)
     EXPECT_EQ (session.visibleNames(), GetParam().visible);
     EXPECT_EQ (manager.numVisible, GetParam().visible.size());
     EXPECT_EQ (manager.filter.has_value(), ! (GetParam().filter.types.empty() && GetParam().filter.authors.empty()));
-    EXPECT_FALSE (manager.selectedIndex.has_value());
-    EXPECT_FALSE (manager.selection.hasProperty (PresetManager::indexProperty));
+
+    // The selection follows the preset loaded, where the new list shows it.
+    const auto& visible = GetParam().visible;
+    const auto place = std::find (visible.begin(), visible.end(), juce::String ("bright"));
+    if (place == visible.end())
+    {
+        EXPECT_FALSE (manager.selectedIndex.has_value());
+        EXPECT_FALSE (manager.selection.hasProperty (PresetManager::indexProperty));
+    }
+    else
+    {
+        const auto index = static_cast<size_t> (std::distance (visible.begin(), place));
+        EXPECT_EQ (manager.selectedIndex, index);
+        EXPECT_EQ (static_cast<int> (manager.selection.getProperty (PresetManager::indexProperty)), static_cast<int> (index));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetManager, PresetManagerFilter, ::testing::ValuesIn (filterCases),
@@ -389,10 +402,32 @@ TEST (PresetManagerLoad, ReplacesTheSoundAndTheProgram)
     EXPECT_FLOAT_EQ (processor.value (Param::numvoices), 4.0f);
     EXPECT_FLOAT_EQ (processor.value (Param::hphertz), 300.0f);
     EXPECT_EQ (PresetManager::metadataFromTree (processor.parameterTree.state).name, "Glass");
-    EXPECT_FALSE (processor.undoManager.canUndo());
-
     EXPECT_FALSE (manager.modified);
     EXPECT_FALSE (manager.program->modified);
+
+    // The edit the load replaced is one step away, and the load one more again.
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (processor.value (Param::pe1), 0.9f);
+    EXPECT_EQ (manager.currentPreset, nullptr);
+    processor.undoManager.redo();
+    EXPECT_FLOAT_EQ (processor.value (Param::ps1), 0.25f);
+    EXPECT_EQ (manager.currentPreset, preset);
+}
+
+TEST (PresetManagerLoad, ALoadOverNoEditsStartsTheHistoryAfresh)
+{
+    PresetTestFolder folder;
+    folder.writeUser ("1.xml", namedPreset ("One"));
+    folder.writeUser ("2.xml", namedPreset ("Two"));
+    PresetSession session (folder);
+    auto& undo = session.processor.undoManager;
+
+    session.manager.selectNext();
+    session.manager.selectNext();
+
+    EXPECT_FALSE (undo.canUndo()) << "stepping through presets leaves nothing to undo";
+    EXPECT_EQ (session.manager.editsSinceProgramStart(), 0);
 }
 
 TEST (PresetManagerModification, TheFirstChangeAfterALoadIsReportedOnce)
@@ -528,7 +563,7 @@ TEST (PresetManagerHostState, TheProgramTakesItsNameFromTheRestoredTree)
     EXPECT_EQ (manager.program->metadata.name, "[init]");
 }
 
-TEST (PresetManagerRescan, KeepsTheFilterButDropsSelectionAndTheProgramsPreset)
+TEST (PresetManagerRescan, KeepsTheFilterAndFindsTheProgramsPresetAgainByItsFile)
 {
     PresetTestFolder folder;
     writeFilterLibrary (folder);
@@ -545,9 +580,10 @@ TEST (PresetManagerRescan, KeepsTheFilterButDropsSelectionAndTheProgramsPreset)
     EXPECT_EQ (session.visibleNames(), (Names { "Bright", "Drone", "Pad 2", "Pad 3", "Pad 10" }));
     EXPECT_EQ (manager.numVisible, 5u);
     EXPECT_EQ (manager.presets.size(), 8u);
-    EXPECT_FALSE (manager.selectedIndex.has_value());
-    EXPECT_EQ (manager.currentPreset, nullptr);
-    EXPECT_EQ (manager.program->preset, nullptr);
+    ASSERT_NE (manager.currentPreset, nullptr);
+    EXPECT_EQ (manager.currentPreset->name, "Drone");
+    EXPECT_EQ (manager.program->preset, manager.currentPreset);
+    EXPECT_EQ (manager.selectedIndex, size_t { 1 }) << "next and previous go on from it";
     EXPECT_EQ (manager.program->metadata.name, "Drone") << "the program keeps its metadata";
     EXPECT_TRUE (manager.authors.count ("Eve"));
 }

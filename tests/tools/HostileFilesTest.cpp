@@ -33,7 +33,7 @@ public:
 
     juce::File file (const juce::String& name) const { return home.getChildFile (name); }
     juce::File presets() const { return home.getChildFile ("Music/Kestrune/Tarnowick"); }
-    juce::File tempoFile() const { return juce::File (home.getFullPathName() + "/.config\\Kestrune Data/internalBPMShared.txt"); }
+    juce::File tempoFile() const { return home.getChildFile (".config/Kestrune Data/internalBPMShared.txt"); }
 
     /** Runs the renderer to its end, or for boundSeconds. */
     std::unique_ptr<ProgramRun> run (const juce::StringArray& arguments) const

@@ -10,5 +10,7 @@ juce::File makeIsolatedHome (const char* toolName)
         return {};
 
     setenv ("HOME", pattern.c_str(), 1);
+    // The maker's data folder follows XDG_CONFIG_HOME before HOME.
+    unsetenv ("XDG_CONFIG_HOME");
     return juce::File (pattern);
 }

@@ -12,6 +12,7 @@
 #include "MessagePump.h"
 #include "ProcessorSetup.h"
 
+#include "editor/PlainSynthAudioProcessorEditor.h"
 #include "engine/PlainSynthAudioProcessor.h"
 #include "presets/ui/PresetsPalette.h"
 #include "presets/ui/PresetsToolbar.h"
@@ -70,8 +71,10 @@ std::unique_ptr<CLI::App> makeCommandLine (Options& options, std::string& folder
                                            "tarnowick-WIDTH-SCHEME[@SCALEx][-PRESET][-SHOWN].png",
                                            "tarnowick-snapshot");
     app->add_option ("--out", folder, "folder for the pictures, made when missing\n(default: the current folder)")->type_name ("DIR");
-    app->add_option ("--widths", "window widths from 600 to 1920\n(default 804,1165,1920)")
-        ->type_name ("W,W...")->check (listOf (options.widths, 600, 1920, "widths from 600 to 1920"));
+    const auto lowest = PlainSynthAudioProcessorEditor::minimumWidth, highest = PlainSynthAudioProcessorEditor::maximumWidth;
+    const auto widths = "widths from " + std::to_string (lowest) + " to " + std::to_string (highest);
+    app->add_option ("--widths", "window " + widths + "\n(default 804,1165,1920)")
+        ->type_name ("W,W...")->check (listOf (options.widths, lowest, highest, widths));
     app->add_option ("--scales", "display scales from 1 to 4 (default 1)")
         ->type_name ("S,S...")->check (listOf (options.scales, 1.0f, 4.0f, "display scales from 1 to 4"));
     app->add_option ("--preset", preset, "a factory preset's name or a preset file, loaded first")->type_name ("NAME|FILE");
@@ -188,7 +191,7 @@ juce::Result writeSnapshots (PlainSynthAudioProcessor& processor, const Options&
 
         for (const auto width : options.widths)
         {
-            editor->setSize (width, static_cast<int> (static_cast<float> (width) * 0.48f + 0.5f));
+            editor->setSize (width, PlainSynthAudioProcessorEditor::heightFor (width));
             pumpMessages (30);
 
             for (const auto scale : options.scales)

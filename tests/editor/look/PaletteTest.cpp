@@ -29,13 +29,14 @@ TEST (Palette, SchemeOnUsesTheSameColoursInBothSets)
     }
 }
 
-TEST (Palette, SchemeOffDerivesTheFirstSetAtHalfBrightness)
+TEST (Palette, SchemeOffDerivesTheFirstSetAtHalfBrightnessButForLitFillsAndLightTexts)
 {
-    // Second set, and the first set worked out by hand from hue/saturation/brightness.
-    const juce::uint32 second[] = { 0xffccccee, 0xaaccccff, 0xff2c414c, 0xff222222, 0xff000000,
+    // Second set, and the first set worked out by hand from hue/saturation/brightness; the lit
+    // fill and the two texts on dark fills are taken whole.
+    const juce::uint32 second[] = { 0xffeeeeff, 0xaaeeeeff, 0xff2c414c, 0xff222222, 0xff000000,
                                     0xff9999ee, 0xffffffff, 0xcc9080ff, 0xffffffff, 0xff000000 };
-    const juce::uint32 first[] = { 0xff666677, 0xaa666680, 0xff162026, 0xff111111, 0xff000000,
-                                   0xff4d4d77, 0xff808080, 0xcc484080, 0xff808080, 0xff000000 };
+    const juce::uint32 first[] = { 0xff777780, 0xaa777780, 0xff162026, 0xff111111, 0xff000000,
+                                   0xff9999ee, 0xffffffff, 0xcc484080, 0xffffffff, 0xff000000 };
     const auto palette = Palette::forScheme (false);
 
     for (int i = 0; i < 10; ++i)
@@ -55,7 +56,7 @@ TEST (Palette, LooksTakeTheirColourIdsFromTheRoles)
 
     const Row rows[] = {
         { juce::TextButton::buttonOnColourId, Palette::defaultFill },
-        { juce::TextButton::textColourOnId, Palette::highlightedText },
+        { juce::TextButton::textColourOnId, Palette::outline }, // dark on the lit fill
         { juce::TextButton::textColourOffId, Palette::defaultText },
         { juce::ToggleButton::textColourId, Palette::defaultText },
         { juce::ToggleButton::tickColourId, Palette::defaultText },

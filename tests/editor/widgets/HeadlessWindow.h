@@ -3,12 +3,24 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A top-level component on a pretend desktop window, so that hit tests against the screen
-    and keyboard focus behave as in a real window without a display. */
+    and keyboard focus behave as in a real window without a display. Without a display the
+    desktop is given a pretend one too, which the framework's fades ask for. */
 class HeadlessWindow : public juce::Component
 {
 public:
     HeadlessWindow (int width, int height)
     {
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+        if (displays.displays.isEmpty())
+        {
+            juce::Displays::Display screen {};
+            screen.isMain = true;
+            screen.totalArea = screen.userArea = { 0, 0, 1920, 1080 };
+            screen.scale = 1.0;
+            screen.dpi = 96.0;
+            displays.displays.add (screen);
+        }
+
         setBounds (0, 0, width, height);
         setVisible (true);
         addToDesktop (0);

@@ -86,14 +86,15 @@ TEST_F (BottomBar, OnlyTheLinkTakesTheMouse)
 {
     ASSERT_FALSE (bar.getLinkArea().isEmpty());
 
+    const auto idle = bar.findColour (juce::Label::textColourId);
     mouse.moveTo ({ 20, 9 });
-    EXPECT_EQ (bar.getLinkColour().getARGB(), DrawableBar::linkIdleColour);
+    EXPECT_EQ (bar.getLinkColour(), idle);
 
     mouse.moveTo (linkCentre());
-    EXPECT_EQ (bar.getLinkColour().getARGB(), DrawableBar::linkHoverColour);
+    EXPECT_NE (bar.getLinkColour(), idle) << "the link lights up under the pointer";
 
     mouse.moveTo ({ 20, 9 });
-    EXPECT_EQ (bar.getLinkColour().getARGB(), DrawableBar::linkIdleColour);
+    EXPECT_EQ (bar.getLinkColour(), idle);
 
     mouse.press ({ 20, 9 });
     EXPECT_TRUE (opened.isEmpty());

@@ -99,6 +99,7 @@ TEST (PresetsMetadataTable, AutoloadDecidesWhetherAClickLoads)
 
     open.table.autoload = false;
     open.clickRow (1);
+    pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 100);
     EXPECT_EQ (manager.currentPreset, nullptr);
 
     open.table.autoload = true;
@@ -106,6 +107,8 @@ TEST (PresetsMetadataTable, AutoloadDecidesWhetherAClickLoads)
     for (const int row : { 2, 0, 1 })
     {
         open.clickRow (row);
+        // Once the time for a double click has passed.
+        ASSERT_TRUE (pumpUntil ([&] { return manager.selectedIndex == static_cast<size_t> (row); }));
         ASSERT_NE (manager.currentPreset, nullptr);
         EXPECT_EQ (manager.currentPreset->name, open.table.rows[static_cast<size_t> (row)]->name);
         EXPECT_EQ (manager.selectedIndex, static_cast<size_t> (row));

@@ -104,8 +104,9 @@ TEST (ProgramPanel, UpdateRewritesTheLoadedFileUnderItsOwnFileName)
     EXPECT_EQ (browser.manager().presets.front()->name, "Lead") << "the library was read again";
 
     open.show();
-    EXPECT_FALSE (open.enabled ("update")) << "the rescan detached the program from its file";
-    EXPECT_TRUE (open.enabled ("save new"));
+    EXPECT_EQ (browser.manager().program->metadata.name, "Lead") << "the program is the preset as written";
+    EXPECT_FALSE (open.enabled ("update")) << "nothing changed since it was written";
+    EXPECT_FALSE (open.enabled ("save new"));
 }
 
 TEST (ProgramPanel, SaveNewNamesTheFileAfterTheProgramAndNeverWritesADotXml)
@@ -153,6 +154,29 @@ TEST (ProgramPanel, SaveNewNamesTheFileAfterTheProgramAndNeverWritesADotXml)
         EXPECT_EQ (browser.folder.user().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0) << "nothing left the folder";
         EXPECT_EQ (browser.manager().presets.size(), 2u);
     }
+}
+
+TEST (ProgramPanel, SaveNewUnderALibraryNameTakesTheNameTheScanWouldGiveTheCopy)
+{
+    BrowserSession browser { namedPreset ("Glass", "Pad"), namedPreset ("Glass (2)", "Pad") };
+    auto restored = browser.session->processor.parameterTree.copyState();
+    restored.getOrCreateChildWithName ("PROGRAM", nullptr).setProperty ("NAME", "Glass", nullptr);
+    browser.manager().adoptHostState (restored);
+    OpenProgramPanel open (browser);
+    open.show();
+
+    open.click ("save new");
+
+    const auto file = browser.folder.user().getChildFile ("Glass (3).xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (nameOnDisk (file), "Glass (3)") << "named once, at the save";
+    EXPECT_EQ (browser.manager().program->metadata.name, "Glass (3)");
+    ASSERT_NE (browser.manager().currentPreset, nullptr);
+    EXPECT_EQ (browser.manager().currentPreset->filePath, file.getFullPathName());
+
+    browser.manager().rescan();
+    EXPECT_EQ (nameOnDisk (file), "Glass (3)") << "the scan has nothing to rename";
+    EXPECT_EQ (browser.manager().presets.size(), 3u);
 }
 
 TEST (ProgramPanel, AFailedWriteKeepsTheOldFileAndSaysNothingWasSaved)
