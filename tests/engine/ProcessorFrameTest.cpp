@@ -82,6 +82,7 @@ TEST (ProcessorFrame, DataFolderFailureIsLoggedWhenHeadlessAndConstructionGoesOn
     // a file where the maker's folder should be makes the product folder impossible to create
     const auto makerFolder = juce::File ("~/.config/Kestrune Data");
     makerFolder.deleteRecursively();
+    ASSERT_TRUE (makerFolder.getParentDirectory().createDirectory());
     ASSERT_TRUE (makerFolder.replaceWithText ("in the way"));
 
     const NoDisplay headless;

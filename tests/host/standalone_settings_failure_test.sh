@@ -21,7 +21,7 @@ fi
 home=$(mktemp -d)
 log="$home/standalone.log"
 trap 'kill "$pid" 2> /dev/null || true; rm -rf "$home"' EXIT
-mkdir -p "$home/.config\\Kestrune Data/TarnowickSettings.xml/in the way"
+mkdir -p "$home/.config/Kestrune Data/TarnowickSettings.xml/in the way"
 
 HOME="$home" "$app" > /dev/null 2> "$log" &
 pid=$!

@@ -92,6 +92,7 @@ TEST_F (FactoryPrograms, PickedByTheHostLoadsAsTheBrowserDoes)
     processor.parameterTree.getParameterAsValue ("volume2") = -9.0f;
     processor.parameterTree.getParameter ("ps1")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (processor.undoManager.canUndo() || processor.undoManager.getNumActionsInCurrentTransaction() > 0);
+    const auto editedGain = processor.value (Param::volume2);
 
     const kestrune::Preset* told = nullptr;
     manager.onPresetChange = [&told] (const kestrune::Preset* preset) { told = preset; };
@@ -106,7 +107,12 @@ TEST_F (FactoryPrograms, PickedByTheHostLoadsAsTheBrowserDoes)
     EXPECT_EQ (static_cast<int> (manager.selection.getProperty (kestrune::PresetManager::indexProperty)), static_cast<int> (*manager.selectedIndex));
     ASSERT_NE (told, nullptr);
     EXPECT_EQ (told->name, name (index));
-    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    // Over unsaved edits the load is one undo step, as from the browser: undo brings them back.
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.value (Param::volume2), editedGain);
+    processor.undoManager.redo();
     EXPECT_NE (manager.soundChange.read(), changesBefore);
     EXPECT_EQ (valuesOf (processor), valuesAfterLoading (*builtInSound (index)));
     EXPECT_EQ (processor.getCurrentProgram(), index);
