@@ -20,8 +20,8 @@ void QuorrelLookAndFeel_V2::drawButtonText (juce::Graphics& g, juce::TextButton&
     // A lit button's dark text reads on its bright fill as it is.
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.setColour (buttonTextColour (button));
-    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (juce::jmin (2, button.getHeight() / 4), 0),
-                      juce::Justification::centred, 1, 0.7f);
+    // Squeezed rather than cut: the small square switches' "ON" at the smallest text height needs 0.6.
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (1, 0), juce::Justification::centred, 1, 0.6f);
 }
 
 void QuorrelLookAndFeel_V2::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
