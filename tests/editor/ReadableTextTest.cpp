@@ -41,9 +41,9 @@ juce::String settingsFor (const View& view, int width)
            + "\"/><SETTING ID=\"glb_wsz\" Value=\"" + juce::String (width) + "\"/></ALLSETTINGS>";
 }
 
-std::vector<TextAudit::Glyph> glyphsOf (const View& view, int width)
+std::vector<TextAudit::Glyph> glyphsOf (const View& view, int width, std::initializer_list<std::pair<const char*, float>> values = {})
 {
-    OpenWindow open ({}, settingsFor (view, width));
+    OpenWindow open (values, settingsFor (view, width));
     auto& toolbar = *findInside<kestrune::PresetsToolbar> (open.window(), [] (kestrune::PresetsToolbar&) { return true; });
 
     if (view.overlay == Overlay::browser)
@@ -106,5 +106,30 @@ TEST (ReadableText, EveryTextStandsOutFromItsBackground)
 
         for (const auto& [where, ratio] : faint)
             ADD_FAILURE() << view.name << ": " << where << " at " << ratio << ":1";
+    }
+}
+
+TEST (ReadableText, NoControlCutsItsTextShort)
+{
+    // The framework cuts a text that does not fit into "...": the window itself shows none (the
+    // browser's table may, for long notes), from the smallest window to the largest, its small
+    // square switches lit.
+    for (const auto& view : views)
+    {
+        if (view.overlay != Overlay::none && view.overlay != Overlay::arpeggiator)
+            continue;
+
+        for (const auto width : { PlainSynthAudioProcessorEditor::minimumWidth, 1165, PlainSynthAudioProcessorEditor::maximumWidth })
+        {
+            juce::String owner;
+            int dotsInARow = 0;
+
+            for (const auto& glyph : glyphsOf (view, width, { { "fxon", 1.0f }, { "arpon", 1.0f }, { "nfon", 1.0f }, { "fxsync", 1.0f } }))
+            {
+                dotsInARow = glyph.dot && glyph.owner == owner ? dotsInARow + 1 : (glyph.dot ? 1 : 0);
+                owner = glyph.owner;
+                EXPECT_LT (dotsInARow, 3) << view.name << " at " << width << ": " << glyph.owner;
+            }
+        }
     }
 }

@@ -22,6 +22,7 @@ public:
         juce::Colour text;       // as drawn over the background
         juce::Colour background; // what lay under the glyph
         juce::Rectangle<int> area;
+        bool dot = false;        // a full stop: three in a row are the framework's sign of a cut text
     };
 
     /** The glyphs of the root as it paints at its present size, times scale. */
@@ -48,11 +49,11 @@ public:
         std::vector<Glyph> drawn;
         std::vector<juce::Image> looks; // each glyph's area just after it was drawn
         {
-            Recorder recorder (image, [&] (juce::Rectangle<int> area, float height, juce::Colour text, juce::Colour under)
+            Recorder recorder (image, [&] (juce::Rectangle<int> area, float height, juce::Colour text, juce::Colour under, bool dot)
             {
                 const auto centre = (area.getCentre().toFloat() / scale).roundToInt();
                 const auto* owner = topmostAt (root, centre);
-                drawn.push_back ({ describe (owner), ! isGreyedControl (owner), height, text, under, area });
+                drawn.push_back ({ describe (owner), ! isGreyedControl (owner), height, text, under, area, dot });
             }, [&] (juce::Rectangle<int> area) { looks.push_back (image.getClippedImage (area).createCopy()); });
             juce::Graphics g (recorder);
             g.addTransform (juce::AffineTransform::scale (scale));
@@ -111,7 +112,7 @@ private:
     class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
     {
     public:
-        using Report = std::function<void (juce::Rectangle<int>, float, juce::Colour, juce::Colour)>;
+        using Report = std::function<void (juce::Rectangle<int>, float, juce::Colour, juce::Colour, bool)>;
         using AfterDrawing = std::function<void (juce::Rectangle<int>)>;
 
         Recorder (const juce::Image& target, Report reportToUse, AfterDrawing afterDrawingToUse)
@@ -139,7 +140,10 @@ private:
             if (noted)
             {
                 const auto under = backgroundIn (area);
-                report (area, pixelHeight, under.overlaidWith (fill.colour), under);
+                juce::Array<int> dots;
+                juce::Array<float> offsets;
+                font.getGlyphPositions (".", dots, offsets);
+                report (area, pixelHeight, under.overlaidWith (fill.colour), under, dots.contains (glyphNumber));
             }
 
             juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, placement);

@@ -73,7 +73,8 @@ std::unique_ptr<CLI::App> makeCommandLine (Options& options, std::string& folder
     app->add_option ("--out", folder, "folder for the pictures, made when missing\n(default: the current folder)")->type_name ("DIR");
     const auto lowest = PlainSynthAudioProcessorEditor::minimumWidth, highest = PlainSynthAudioProcessorEditor::maximumWidth;
     const auto widths = "widths from " + std::to_string (lowest) + " to " + std::to_string (highest);
-    app->add_option ("--widths", "window " + widths + "\n(default 804,1165,1920)")
+    app->add_option ("--widths")
+        ->description ("window " + widths + "\n(default 804,1165,1920)")
         ->type_name ("W,W...")->check (listOf (options.widths, lowest, highest, widths));
     app->add_option ("--scales", "display scales from 1 to 4 (default 1)")
         ->type_name ("S,S...")->check (listOf (options.scales, 1.0f, 4.0f, "display scales from 1 to 4"));
